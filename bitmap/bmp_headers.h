@@ -17,6 +17,13 @@ inline constexpr std::uint32_t kBiRle8 = 1;
 inline constexpr std::uint32_t kBiRle4 = 2;
 inline constexpr std::uint32_t kBiBitfields = 3;
 
+// The depths a BMP image has, and those whose pixels are indices into a
+// colour table that follows the info header.
+inline constexpr bool IsIndexedDepth(std::int32_t bits) { return bits == 1 || bits == 4 || bits == 8; }
+inline constexpr bool IsImageDepth(std::int32_t bits) {
+    return IsIndexedDepth(bits) || bits == 16 || bits == 24 || bits == 32;
+}
+
 // Resolution written, and assumed by the dots-per-inch queries, when an image
 // has none: 3780 pixels per metre, about 96 dots per inch.
 inline constexpr std::int32_t kDefaultPelsPerMeter = 3780;

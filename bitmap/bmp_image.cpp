@@ -38,16 +38,8 @@ const Pixel& BMPImage::At(std::int32_t column, std::int32_t row) const {
 }
 
 bool BMPImage::SetDepth(std::int32_t bits) {
-    switch (bits) {
-        case 1:
-        case 4:
-        case 8:
-        case 16:
-        case 24:
-        case 32:
-            break;
-        default:
-            return false;
+    if (!IsImageDepth(bits)) {
+        return false;
     }
     bitDepth = bits;
     FillStandardPalette();

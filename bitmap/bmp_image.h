@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "bitmap/bmp_headers.h"
 #include "bitmap/file_status.h"
 #include "bitmap/pixel.h"
 
@@ -132,7 +133,7 @@ public:
     std::uint8_t NearestPaletteIndex(Pixel pixel) const;
 
 private:
-    bool HasPalette() const { return bitDepth == 1 || bitDepth == 4 || bitDepth == 8; }
+    bool HasPalette() const { return IsIndexedDepth(bitDepth); }
     const Pixel& ClampedAt(std::int32_t column, std::int32_t row) const;
     void ReleasePixels();
     // SetDimensions without making the pixels white: their values are then

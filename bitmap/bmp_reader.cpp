@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <memory>
 
 #include "bitmap/bmp_headers.h"
 #include "bitmap/bmp_image.h"
@@ -21,8 +19,6 @@
 
 namespace {
 
-bool IsIndexedDepth(std::uint32_t bits) { return bits == 1 || bits == 4 || bits == 8; }
-
 // The compression, depth and size rules, in the order the format checks them.
 LoadStatus CheckInfoHeader(const BITMAPINFOHEADER& info) {
     LoadStatus status;
@@ -34,8 +30,7 @@ LoadStatus CheckInfoHeader(const BITMAPINFOHEADER& info) {
     if (compression == kBiRle8 || compression == kBiRle4 || compression > kBiBitfields ||
         (compression == kBiBitfields && info.biBitCount != 16)) {
         status.error = LoadError::UnsupportedCompression;
-    } else if (!IsIndexedDepth(info.biBitCount) && info.biBitCount != 16 && info.biBitCount != 24 &&
-               info.biBitCount != 32) {
+    } else if (!IsImageDepth(info.biBitCount)) {
         status.error = LoadError::UnsupportedBitDepth;
     } else if (info.biWidth <= 0 || info.biHeight <= 0) {
         status.error = LoadError::BadDimensions;
@@ -43,14 +38,6 @@ LoadStatus CheckInfoHeader(const BITMAPINFOHEADER& info) {
         status.error = LoadError::TooLarge;
     }
     return status;
-}
-
-// Where the colour table starts (see ColorTableStart); the extra bytes of a
-// longer info header are passed over to reach it.
-std::int64_t PaletteStart(const BITMAPFILEHEADER& fileHeader, const BITMAPINFOHEADER& info, std::FILE* file) {
-    const std::int64_t start = ColorTableStart(fileHeader, info);
-    SkipBytes(file, start - kHeadersSize);
-    return start;
 }
 
 using RowDecoder = bool (BMPImage::*)(const std::uint8_t*, std::int32_t, std::int32_t);
@@ -122,13 +109,12 @@ LoadStatus BMPImage::LoadWithStatus(const char* path) {
         return reject(status);
     }
 
-    const std::int64_t colorTableStart = HasPalette() ? PaletteStart(fileHeader, info, file.get()) : kHeadersSize;
-    // The room before the rows, as the format's signed 32-bit difference: a
-    // bfOffBits below the table start, or beyond 2^31, leaves no room at all.
-    const auto room = static_cast<std::int32_t>(fileHeader.bfOffBits - static_cast<std::uint32_t>(colorTableStart));
-    std::int64_t gap = room;
+    std::int64_t gap = ColorSectionRoom(fileHeader, info);
     if (HasPalette()) {
-        ReadPalette(room / 4, file.get());
+        // The extra bytes of a longer info header are passed over to reach
+        // the table (see ColorTableStart).
+        SkipBytes(file.get(), ColorTableStart(fileHeader, info) - kHeadersSize);
+        ReadPalette(PaletteEntriesInFile(fileHeader, info), file.get());
         gap -= std::int64_t{4} * IntegerPower(2, bitDepth);
     } else if (bitDepth == 16 && info.biCompression == kBiBitfields) {
         gap -= 12;
@@ -148,18 +134,13 @@ LoadStatus BMPImage::LoadWithStatus(const char* path) {
 }
 
 void BMPImage::ReadPalette(std::int32_t entries, std::FILE* file) {
-    // The table holds as many entries as bfOffBits leaves room for, at most
-    // 2^depth; biClrUsed is not consulted. A failed read leaves the standard
-    // colour, and every entry the file does not give becomes white.
-    const std::int32_t count = IntegerPower(2, bitDepth);
-    if (entries > count) {
-        entries = count;
-    }
+    // biClrUsed is not consulted. A failed read leaves the standard colour,
+    // and every entry the file does not give becomes white.
     for (std::int32_t i = 0; i < entries; ++i) {
         // Pixel has the byte layout of a file entry: Blue, Green, Red, reserved.
         ReadExact(&palette[i], 4, 1, file);
     }
-    for (std::int32_t i = entries < 0 ? 0 : entries; i < ColorCount(); ++i) {
+    for (std::int32_t i = entries; i < ColorCount(); ++i) {
         SetPaletteColor(i, kWhite);
     }
 }

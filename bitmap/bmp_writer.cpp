@@ -3,10 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
-#include <memory>
 
 #include "bitmap/bmp_headers.h"
 #include "bitmap/bmp_image.h"
@@ -15,6 +12,7 @@
 #include "bitmap/image_limits.h"
 #include "bitmap/little_endian_fields.h"
 #include "bitmap/nearest_color_search.h"
+#include "bitmap/resolution.h"
 #include "bitmap/sixteen_bit_pixels.h"
 #include "platform/scratch_array.h"
 
@@ -31,10 +29,6 @@ bool WriteInfoHeader(const BITMAPINFOHEADER& header, std::FILE* file) {
     bool written = true;
     VisitInfoHeader(header, [&](auto field) { written &= WriteField(field, file); });
     return written;
-}
-
-std::int32_t ResolutionOrDefault(std::int32_t pelsPerMeter) {
-    return pelsPerMeter == 0 ? kDefaultPelsPerMeter : pelsPerMeter;
 }
 
 using RowEncoder = bool (BMPImage::*)(std::uint8_t*, std::int32_t, std::int32_t) const;
@@ -84,8 +78,8 @@ SaveStatus BMPImage::SaveWithStatus(const char* path) {
     info.biBitCount = static_cast<std::uint16_t>(bitDepth);
     info.biCompression = bitDepth == 16 ? kBiBitfields : kBiRgb;
     info.biSizeImage = static_cast<std::uint32_t>(pixelBytes);
-    info.biXPelsPerMeter = ResolutionOrDefault(xPelsPerMeter);
-    info.biYPelsPerMeter = ResolutionOrDefault(yPelsPerMeter);
+    info.biXPelsPerMeter = PelsPerMeterOrDefault(xPelsPerMeter);
+    info.biYPelsPerMeter = PelsPerMeterOrDefault(yPelsPerMeter);
 
     bool written = WriteFileHeader(fileHeader, file.get());
     written = written && WriteInfoHeader(info, file.get());

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "bitmap/bmp_image.h"
+#include "bitmap/color_distance.h"
 #include "bitmap/palette_candidates.h"
 
 namespace {
@@ -19,12 +20,6 @@ constexpr std::uint32_t kUniform = 0x80000000u;
 constexpr std::size_t kMaxListEntries = std::size_t{1} << 22;
 // Pixels per pass of FindRow.
 constexpr std::int32_t kChunk = 256;
-
-int Squared(int value) { return value * value; }
-
-std::int32_t Distance(Pixel a, Pixel b) {
-    return Squared(a.Blue - b.Blue) + Squared(a.Green - b.Green) + Squared(a.Red - b.Red);
-}
 
 template <int Shift>
 std::uint32_t BoxOf(Pixel pixel) {
@@ -47,7 +42,7 @@ std::uint8_t ScanForNearest(const Pixel* entries, std::int32_t count, Pixel pixe
     std::int32_t best = 999999;
     std::uint8_t result = 0;
     for (std::int32_t k = 0; k < count; ++k) {
-        const std::int32_t distance = Distance(entries[k], pixel);
+        const std::int32_t distance = ColorDistance(entries[k], pixel);
         if (distance < best) {
             best = distance;
             result = static_cast<std::uint8_t>(k);
@@ -74,13 +69,13 @@ std::uint8_t BMPImage::NearestPaletteIndex(Pixel pixel) const {
 }
 
 NearestColorSearch::NearestColorSearch(const BMPImage& image) {
-    const bool indexed = image.Depth() == 1 || image.Depth() == 4 || image.Depth() == 8;
+    const bool indexed = IsIndexedDepth(image.Depth());
     const std::int32_t count = indexed ? image.ColorCount() : 0;
     for (std::int32_t k = 0; k < count; ++k) {
         Pixel entry = image.PaletteColor(k);
         entry.Alpha = static_cast<std::uint8_t>(k);
         Pixel* const end = distinct + distinctCount;
-        if (std::find_if(distinct, end, [entry](Pixel e) { return Distance(e, entry) == 0; }) == end) {
+        if (std::find_if(distinct, end, [entry](Pixel e) { return ColorDistance(e, entry) == 0; }) == end) {
             distinct[distinctCount++] = entry;
         }
     }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "bitmap/color_distance.h"
 
-int Squared(int value) { return value * value; }
+namespace {
 
 int High(int low, const ColorBox& box) { return low + box.span - 1; }
 

@@ -12,9 +12,7 @@ namespace {
 // The query's side effect: an unset resolution becomes the default that Save
 // writes for it, and stays so.
 std::int32_t DPIWithDefault(std::int32_t& pelsPerMeter) {
-    if (pelsPerMeter == 0) {
-        pelsPerMeter = kDefaultPelsPerMeter;
-    }
+    pelsPerMeter = PelsPerMeterOrDefault(pelsPerMeter);
     return DPIFromPelsPerMeter(pelsPerMeter);
 }
 

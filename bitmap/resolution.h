@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "bitmap/bmp_headers.h"
+
 // Converting resolutions between pixels per metre, which BMP headers store,
 // and dots per inch, which people ask for. The factors are fixed doubles given
 // by their bit patterns, so every build converts the same way: neither is the
@@ -12,6 +14,12 @@
 inline constexpr double kPelsPerMeterPerDPI = std::bit_cast<double>(std::uint64_t{0x4043AF5EBD7AF5EC});
 // Pixels per metre to dots per inch: 0.0254.
 inline constexpr double kDPIPerPelsPerMeter = std::bit_cast<double>(std::uint64_t{0x3F9A027525460AA6});
+
+// An unset resolution (0) stands for kDefaultPelsPerMeter wherever one is
+// written to a file or reported in dots per inch.
+inline constexpr std::int32_t PelsPerMeterOrDefault(std::int32_t pelsPerMeter) {
+    return pelsPerMeter == 0 ? kDefaultPelsPerMeter : pelsPerMeter;
+}
 
 // dotsPerInch x 39.37007874015748, truncated toward zero. A product beyond the
 // signed 32-bit range saturates at its nearer end.

@@ -1,7 +1,5 @@
 #include "bitmap/sixteen_bit_pixels.h"
 
-#include <cstdlib>
-#include <memory>
 
 #include "bitmap/bmp_headers.h"
 #include "bitmap/bmp_image.h"

@@ -23,7 +23,7 @@ struct InfoOptions {
 // Dots per inch as the image's queries report them: an unset resolution
 // counts as the default that a saved file would carry.
 std::int32_t ReportedDPI(std::int32_t pelsPerMeter) {
-    return DPIFromPelsPerMeter(pelsPerMeter == 0 ? kDefaultPelsPerMeter : pelsPerMeter);
+    return DPIFromPelsPerMeter(PelsPerMeterOrDefault(pelsPerMeter));
 }
 
 std::string CompressionName(std::uint32_t compression) {

@@ -31,7 +31,7 @@ void ExpectValid(const BMPImage& image) {
     Expect(image.Width() >= 1 && image.Height() >= 1);
     Expect(PixelCountWithinLimit(image.Width(), image.Height()));
     const std::int32_t depth = image.Depth();
-    Expect(depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32);
+    Expect(IsImageDepth(depth));
     // Corners read through the clamping access, which must stay inside.
     Expect(image.PixelValue(INT32_MIN, INT32_MAX) == image.At(0, image.Height() - 1));
 }

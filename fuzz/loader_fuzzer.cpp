@@ -33,7 +33,7 @@ class ExpectedAfterSave {
 public:
     explicit ExpectedAfterSave(const BMPImage& loaded) : image(loaded) {}
     Pixel operator()(Pixel pixel) {
-        if (image.Depth() != 1 && image.Depth() != 4 && image.Depth() != 8) return pixel;
+        if (!IsIndexedDepth(image.Depth())) return pixel;
         const std::uint32_t key = pixel.Blue | pixel.Green << 8 | pixel.Red << 16;
         auto [entry, added] = nearest.try_emplace(key, Pixel{});
         if (added) entry->second = image.PaletteColor(image.NearestPaletteIndex(pixel));

@@ -4,7 +4,7 @@
 
 bool SetGrayscalePalette(BMPImage& image) {
     const std::int32_t depth = image.Depth();
-    if (depth != 1 && depth != 4 && depth != 8) {
+    if (!IsIndexedDepth(depth)) {
         return false;
     }
     const std::int32_t count = image.ColorCount();

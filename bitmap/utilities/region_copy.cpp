@@ -7,14 +7,14 @@
 namespace {
 
 // Bounds in 64 bits: a caller's int32 arguments can make right - left, and
-// the fitted bounds of steps 6 and 7, leave the 32-bit range. Every value that
+// the bounds fitted to the destination, leave the 32-bit range. Every value that
 // reaches a pixel copy lies within an image again.
 struct Span {
     std::int64_t first, last;
 };
 
-// Steps 2 to 7 for one axis: clamp to the source's extent, then cut the far
-// end so that the span ends at the destination's edge.
+// One axis: clamp to the source's extent, then cut the far end so that the
+// span ends at the destination's edge.
 Span FitSpan(std::int64_t first, std::int64_t last, std::int32_t sourceExtent,
              std::int32_t destinationStart, std::int32_t destinationExtent) {
     if (last >= sourceExtent) last = sourceExtent - 1;
@@ -30,8 +30,8 @@ void CopyEachPixel(const BMPImage& source, std::int32_t left, std::int32_t right
                    std::int32_t firstRowBound, std::int32_t secondRowBound,
                    BMPImage& destination, std::int32_t destinationColumn,
                    std::int32_t destinationRow, CopyOne copyOne) {
-    // The order of the format's steps is kept: right, left, bottom, top are
-    // clamped before either far end is fitted to the destination. The two
+    // Right, left, bottom and top are clamped to the source before either far
+    // end is fitted to the destination. The two
     // axes do not interact, so fitting each axis whole gives the same bounds.
     const Span columns = FitSpan(left, right, source.Width(), destinationColumn, destination.Width());
     const Span rows = FitSpan(std::min(firstRowBound, secondRowBound),
