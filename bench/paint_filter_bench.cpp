@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/photo_like_image.h"
-#include "export/oil_paint.h"
+#include "effects/oil_paint.h"
 #include "export/paint_filter.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "cli/paint_batch.h"
 #include "cli/paint_job.h"
 #include "cli/report.h"
-#include "export/oil_paint.h"
+#include "effects/oil_paint.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "cli/image_files.h"
 #include "cli/report.h"
-#include "export/oil_paint.h"
+#include "effects/oil_paint.h"
 #include "export/paint_image.h"
 
 namespace {

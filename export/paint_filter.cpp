@@ -2,7 +2,7 @@
 
 #include "bitmap/pixel_words.h"
 #include "export/intensity_constants.h"
-#include "export/oil_paint.h"
+#include "export/window_histogram.h"
 #include "platform/scratch_array.h"
 
 namespace {
@@ -68,9 +68,20 @@ const std::uint8_t* Bytes(const Pixel* row) { return reinterpret_cast<const std:
 }  // namespace
 
 void PaintFilterLiteral(const BMPImage& source, BMPImage& destination) {
-    // The general histogram filter with the module's constants: an 11 x 11
-    // window, 256 bins and the scale the module has always used.
-    HistogramPaintLiteral(source, destination, HistogramPaintSettings{kRadius, kBins, kModuleScale});
+    // A pixel's bin: R + G + B times the three factors, in that order,
+    // truncated, and capped at the last bin.
+    auto binOf = [](const Pixel& pixel) {
+        const auto bin = static_cast<std::int32_t>(static_cast<double>(pixel.Red + pixel.Green + pixel.Blue) *
+                                                   kThird * kModuleScale * kInverse255);
+        return bin > kBins - 1 ? kBins - 1 : bin;
+    };
+    // Only pixels whose window lies inside the image are written: the frame
+    // of kRadius pixels keeps what the destination held.
+    for (std::int32_t g = kRadius; g < source.Height() - kRadius; ++g) {
+        for (std::int32_t h = kRadius; h < source.Width() - kRadius; ++h) {
+            PaintPixelFromWindow(source, destination.At(h, g), h, g, kRadius, kBins, binOf);
+        }
+    }
 }
 
 void PaintFilter(const BMPImage& source, BMPImage& destination) {

@@ -14,7 +14,7 @@
 #include "bitmap/utilities/region_copy.h"
 #include "bitmap/utilities/resample.h"
 #include "bitmap/utilities/resample_size.h"
-#include "export/oil_paint.h"
+#include "effects/oil_paint.h"
 #include "fuzz_input.h"
 
 namespace {

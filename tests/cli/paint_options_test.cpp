@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "export/oil_paint.h"
+#include "effects/oil_paint.h"
 #include "support/bmp_bytes.h"
 #include "support/image_checks.h"
 #include "support/process.h"

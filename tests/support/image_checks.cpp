@@ -30,3 +30,38 @@ void FillRandom(BMPImage& image, std::uint32_t seed) {
         }
     }
 }
+
+namespace {
+
+Pixel WindowMean(const BMPImage& source, std::int32_t h, std::int32_t g) {
+    int red = 0, green = 0, blue = 0;
+    for (std::int32_t y = g - 5; y <= g + 5; ++y) {
+        for (std::int32_t x = h - 5; x <= h + 5; ++x) {
+            red += source.Row(y)[x].Red;
+            green += source.Row(y)[x].Green;
+            blue += source.Row(y)[x].Blue;
+        }
+    }
+    return Pixel{static_cast<std::uint8_t>(blue / 121), static_cast<std::uint8_t>(green / 121),
+                 static_cast<std::uint8_t>(red / 121), 0};
+}
+
+}  // namespace
+
+::testing::AssertionResult PaintedLikeTheModule(const BMPImage& source, const BMPImage& painted) {
+    if (painted.Width() != source.Width() || painted.Height() != source.Height()) {
+        return ::testing::AssertionFailure() << "size: have " << painted.Width() << " x " << painted.Height()
+                                             << ", want " << source.Width() << " x " << source.Height();
+    }
+    for (std::int32_t row = 0; row < source.Height(); ++row) {
+        for (std::int32_t column = 0; column < source.Width(); ++column) {
+            const bool frame = column < 5 || row < 5 || column >= source.Width() - 5 || row >= source.Height() - 5;
+            const Pixel want = frame ? kWhite : WindowMean(source, column, row);
+            if (!(painted.At(column, row) == want)) {
+                return ::testing::AssertionFailure() << "pixel (" << column << ", " << row << "): have "
+                                                     << painted.At(column, row) << ", want " << want;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}

@@ -19,3 +19,9 @@ inline std::ostream& operator<<(std::ostream& out, const Pixel& pixel) {
 
 // A deterministic pseudo-random image of the given size and depth.
 void FillRandom(BMPImage& image, std::uint32_t seed);
+
+// What the module's paint filter must make of source, worked out here without
+// the filter's code: each pixel whose 11 x 11 window lies inside the picture
+// is the window's mean colour, truncated, with Alpha 0; the frame of 5 pixels
+// is white. The sizes must match.
+::testing::AssertionResult PaintedLikeTheModule(const BMPImage& source, const BMPImage& painted);

@@ -1,6 +1,6 @@
-#include "export/window_counts.h"
+#include "effects/window_counts.h"
 
-#include "export/window_counts_variants.h"
+#include "effects/window_counts_variants.h"
 
 #if defined(FLORWASH_X86_WINDOW_COUNTS)
 bool HasAvx2() {

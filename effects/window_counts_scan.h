@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "export/window_counts.h"
+#include "effects/window_counts.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "export/window_counts.h"
-#include "export/window_counts_variants.h"
+#include "effects/window_counts.h"
+#include "effects/window_counts_variants.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <immintrin.h>
 
-#include "export/window_counts_scan.h"
-#include "export/window_counts_spread.h"
-#include "export/window_counts_variants.h"
+#include "effects/window_counts_scan.h"
+#include "effects/window_counts_spread.h"
+#include "effects/window_counts_variants.h"
 
 namespace {
 

@@ -1,0 +1,367 @@
+#include "effects/oil_paint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "effects/window_counts.h"
+#include "export/intensity_constants.h"
+#include "export/window_histogram.h"
+#include "platform/scratch_array.h"
+
+namespace {
+
+constexpr std::int32_t kMaxBins = 256;
+constexpr std::int32_t kMaxSum = 3 * 255;
+
+bool ValidSettings(const HistogramPaintSettings& settings) {
+    return settings.radius >= 1 && settings.radius <= kMaxPaintRadius && settings.bins >= 1 &&
+           settings.bins <= kMaxBins && settings.scale >= 0 && std::isfinite(settings.scale);
+}
+
+bool SameSize(const BMPImage& source, const BMPImage& destination) {
+    return source.Width() == destination.Width() && source.Height() == destination.Height();
+}
+
+// Bin of every possible R + G + B. The product is formed in the filter's fixed
+// order; comparing before the conversion keeps huge products defined, and
+// gives the same bin as truncating first and capping after.
+struct BinTable {
+    explicit BinTable(const HistogramPaintSettings& settings) {
+        for (std::int32_t sum = 0; sum <= kMaxSum; ++sum) {
+            const double value = static_cast<double>(sum) * kThird * settings.scale * kInverse255;
+            bin[sum] = static_cast<std::uint8_t>(value >= settings.bins - 1 ? settings.bins - 1
+                                                                            : static_cast<std::int32_t>(value));
+        }
+    }
+    std::uint8_t operator()(const Pixel& pixel) const { return bin[pixel.Red + pixel.Green + pixel.Blue]; }
+
+    std::uint8_t bin[kMaxSum + 1];
+};
+
+}  // namespace
+
+bool HistogramPaintLiteral(const BMPImage& source, BMPImage& destination, const HistogramPaintSettings& settings) {
+    if (!ValidSettings(settings) || !SameSize(source, destination)) return false;
+    const BinTable binOf(settings);
+    for (std::int32_t g = 0; g < source.Height(); ++g) {
+        for (std::int32_t h = 0; h < source.Width(); ++h) {
+            PaintPixelFromWindow(source, destination.At(h, g), h, g, settings.radius, settings.bins, binOf);
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// A source pixel's Blue, Red and Green in 16-bit lanes of one word, so that
+// colour sums are additions of whole words.
+using SampleWord = std::uint64_t;
+
+SampleWord MakeSampleWord(const Pixel& pixel) {
+    return std::uint64_t{pixel.Blue} | std::uint64_t{pixel.Red} << 16 | std::uint64_t{pixel.Green} << 32;
+}
+std::uint32_t Lane(std::uint64_t word, int lane) { return static_cast<std::uint32_t>(word >> (16 * lane) & 0xFFFF); }
+
+// A column's sums hold at most 101 samples, 101 x 255 < 2^16, so the lanes
+// of their words stay exact, and never go negative: no carry or borrow
+// crosses from one lane into the next.
+static_assert((2 * kMaxPaintRadius + 1) * 255 < 1 << 16);
+
+// The colour sums of one bin over the window's columns, from the columns'
+// sums. The words add up as they are while a bin holds at most 257 samples,
+// 257 x 255 = 65535.
+struct PackedSums {
+    std::uint64_t lanes;
+
+    static PackedSums OfColumns(const SampleWord* columns, std::int32_t count) {
+        std::uint64_t total = 0;
+        for (std::int32_t column = 0; column < count; ++column) total += columns[column];
+        return {total};
+    }
+    std::uint32_t Blue() const { return Lane(lanes, 0); }
+    std::uint32_t Red() const { return Lane(lanes, 1); }
+    std::uint32_t Green() const { return Lane(lanes, 2); }
+};
+
+// For larger windows: the lanes spread to 32 bits before they add up, Blue
+// and Green in one word, Red in another.
+struct WideSums {
+    std::uint64_t blueGreen;
+    std::uint64_t red;
+
+    static WideSums OfColumns(const SampleWord* columns, std::int32_t count) {
+        WideSums total{0, 0};
+        for (std::int32_t column = 0; column < count; ++column) {
+            total.blueGreen += columns[column] & 0x0000FFFF'0000FFFF;
+            total.red += columns[column] >> 16 & 0xFFFF;
+        }
+        return total;
+    }
+    std::uint32_t Blue() const { return static_cast<std::uint32_t>(blueGreen); }
+    std::uint32_t Red() const { return static_cast<std::uint32_t>(red); }
+    std::uint32_t Green() const { return static_cast<std::uint32_t>(blueGreen >> 32); }
+};
+
+// Division by a count of 1 ... 255 as a multiplication: with m = ceil(2^24 / d)
+// = (2^24 + e) / d, 0 <= e < d, and n = q d + r below 2^16,
+// n m / 2^24 = q + (r + n e / 2^24) / d, where n e / 2^24 < 1, so the floor
+// is q.
+struct ByteReciprocals {
+    std::uint32_t of[256];
+
+    constexpr ByteReciprocals() : of{} {
+        for (std::uint32_t count = 1; count < 256; ++count) of[count] = ((1u << 24) + count - 1) / count;
+    }
+};
+constexpr ByteReciprocals kByteReciprocals;
+
+template <typename Count>
+std::uint8_t Mean(std::uint32_t sum, std::uint32_t count) {
+    if constexpr (sizeof(Count) == 1) {
+        return static_cast<std::uint8_t>(std::uint64_t{sum} * kByteReciprocals.of[count] >> 24);
+    } else {
+        return static_cast<std::uint8_t>(sum / count);
+    }
+}
+
+// The picture is painted in strips of at most this many columns, so the
+// per-column state below stays within a few megabytes whatever its width.
+constexpr std::int32_t kStripColumns = 1024;
+
+// Output columns first ... first + count - 1 of one band of rows.
+struct Strip {
+    std::int32_t first;
+    std::int32_t count;
+};
+
+// Window rows and columns outside the picture stand for its nearest edge.
+std::int32_t Clamp(std::int32_t index, std::int32_t extent) { return std::clamp(index, 0, extent - 1); }
+
+// For every window column of a strip (its count columns and radius more on
+// each side, edge columns repeated beyond the picture), the counts and colour
+// sums of its bins over the window's rows. Moving down a row is one removal
+// and one addition per column; moving right adds one column's counts to the
+// window's and takes another's away, a few vector operations whatever the
+// radius. The sums are kept bin by bin, so one bin's sums over the window's
+// columns lie side by side.
+class ColumnHistograms {
+public:
+    // Room for strips of up to widest window columns.
+    ColumnHistograms(const HistogramPaintSettings& settings, std::int32_t groups, std::int32_t widest)
+        : binOf(settings),
+          radius(settings.radius),
+          bins(static_cast<std::size_t>(groups) * kBinGroup),
+          counts(AllocateAlignedScratch<std::uint8_t>(static_cast<std::size_t>(widest) * bins, kCountAlignment)),
+          sums(AllocateScratch<SampleWord>(static_cast<std::size_t>(widest) * bins)),
+          padded(AllocateScratch<Pixel>(static_cast<std::size_t>(widest))) {}
+
+    bool Allocated() const { return counts && sums && padded; }
+
+    // Starts over on a new strip of a picture width pixels wide: its columns'
+    // counts and sums are zeroed here (what lies beyond them is never read).
+    void Clear(const Strip& strip, std::int32_t width) {
+        columns = static_cast<std::size_t>(strip.count + 2 * radius);
+        first = strip.first - radius;
+        pictureWidth = width;
+        std::memset(counts.get(), 0, columns * bins);
+        std::memset(sums.get(), 0, columns * bins * sizeof(SampleWord));
+    }
+    void AddRow(const Pixel* row) { Update(WindowColumns(row), +1); }
+    void RemoveRow(const Pixel* row) { Update(WindowColumns(row), -1); }
+
+    const std::uint8_t* Counts(std::int32_t column) const {
+        return counts.get() + static_cast<std::size_t>(column) * bins;
+    }
+    const SampleWord* Sums(std::int32_t bin, std::int32_t column) const {
+        return sums.get() + static_cast<std::size_t>(bin) * columns + static_cast<std::size_t>(column);
+    }
+
+private:
+    // The row's pixels in the strip's window columns: the row itself where
+    // they lie inside the picture, else a copy with the edge pixels repeated.
+    const Pixel* WindowColumns(const Pixel* row) {
+        const auto count = static_cast<std::int32_t>(columns);
+        if (first >= 0 && first + count <= pictureWidth) return row + first;
+        for (std::int32_t column = 0; column < count; ++column) {
+            padded[column] = row[Clamp(first + column, pictureWidth)];
+        }
+        return padded.get();
+    }
+
+    // Adding and removing are the same steps with the sign flipped: the
+    // arithmetic wraps, and the counts and sums never leave their range.
+    void Update(const Pixel* in, int sign) {
+        const auto step = static_cast<std::uint8_t>(sign);
+        const auto words = static_cast<std::uint64_t>(static_cast<std::int64_t>(sign));
+        for (std::size_t column = 0; column < columns; ++column) {
+            const std::uint8_t bin = binOf(in[column]);
+            counts[column * bins + bin] = static_cast<std::uint8_t>(counts[column * bins + bin] + step);
+            sums[bin * columns + column] += words * MakeSampleWord(in[column]);
+        }
+    }
+
+    const BinTable binOf;
+    const std::int32_t radius;
+    const std::size_t bins;
+    ScratchArray<std::uint8_t> counts;
+    ScratchArray<SampleWord> sums;
+    ScratchArray<Pixel> padded;
+    std::size_t columns = 0;
+    std::int32_t first = 0;
+    std::int32_t pictureWidth = 0;
+};
+
+// A column of zero counts, to build a window up from nothing.
+alignas(kCountAlignment) constexpr std::uint8_t kNoCounts[kMaxBinGroups * kBinGroup] = {};
+
+// The output pixels of one row of a strip, from its column histograms.
+template <typename Count, typename Sums>
+class RowSweep {
+public:
+    RowSweep(std::int32_t windowRadius, std::int32_t binGroups) : radius(windowRadius), groups(binGroups) {}
+
+    // out is the destination row at the strip's first column. Output column
+    // x's window is window columns x ... x + 2 radius.
+    void Paint(const ColumnHistograms& columns, std::int32_t count, Pixel* out) {
+        std::memset(counts, 0, sizeof counts);
+        std::int32_t fullest = 0;
+        for (std::int32_t x = 0; x < 2 * radius + 1; ++x)
+            fullest = SlideWindowCounts(counts, columns.Counts(x), kNoCounts, groups);
+        WriteMean(columns, fullest, 0, out[0]);
+        for (std::int32_t x = 1; x < count; ++x) {
+            fullest = SlideWindowCounts(counts, columns.Counts(x + 2 * radius), columns.Counts(x - 1), groups);
+            WriteMean(columns, fullest, x, out[x]);
+        }
+    }
+
+private:
+    // The mean colour of bin in output column x's window into Blue, Green
+    // and Red; Alpha is kept.
+    void WriteMean(const ColumnHistograms& columns, std::int32_t bin, std::int32_t x, Pixel& out) const {
+        const std::uint32_t count = counts[bin];
+        const Sums sums = Sums::OfColumns(columns.Sums(bin, x), 2 * radius + 1);
+        out.Red = Mean<Count>(sums.Red(), count);
+        out.Green = Mean<Count>(sums.Green(), count);
+        out.Blue = Mean<Count>(sums.Blue(), count);
+    }
+
+    std::int32_t radius;
+    std::int32_t groups;
+    alignas(kCountAlignment) Count counts[kMaxBinGroups * kBinGroup];
+};
+
+// Output rows top ... bottom - 1.
+struct Band {
+    std::int32_t top;
+    std::int32_t bottom;
+};
+
+template <typename Count, typename Sums>
+void PaintStrip(const BMPImage& source, BMPImage& destination, ColumnHistograms& columns, const Band& band,
+                const Strip& strip, std::int32_t radius, std::int32_t groups) {
+    RowSweep<Count, Sums> sweep(radius, groups);
+    const std::int32_t height = source.Height();
+    columns.Clear(strip, source.Width());
+    for (std::int32_t row = band.top - radius; row < band.top + radius; ++row) {
+        columns.AddRow(source.Row(Clamp(row, height)));
+    }
+    for (std::int32_t g = band.top; g < band.bottom; ++g) {
+        if (g > band.top) columns.RemoveRow(source.Row(Clamp(g - radius - 1, height)));
+        columns.AddRow(source.Row(Clamp(g + radius, height)));
+        sweep.Paint(columns, strip.count, destination.Row(g) + strip.first);
+    }
+}
+
+template <typename Count, typename Sums>
+void PaintBand(const BMPImage& source, BMPImage& destination, ColumnHistograms& columns, const Band& band,
+               std::int32_t radius, std::int32_t groups) {
+    for (Strip strip{0, 0}; strip.first < source.Width(); strip.first += strip.count) {
+        strip.count = std::min(kStripColumns, source.Width() - strip.first);
+        PaintStrip<Count, Sums>(source, destination, columns, band, strip, radius, groups);
+    }
+}
+
+// Paints one band with the counts and sums its window needs: byte counts,
+// packed sums and the reciprocals hold windows of up to 255 samples; 16-bit
+// counts hold the largest, 101 x 101. False when the column state cannot be
+// allocated.
+bool PaintBandFast(const BMPImage& source, BMPImage& destination, const HistogramPaintSettings& settings,
+                   const Band& band) {
+    const std::int32_t radius = settings.radius;
+    const std::int32_t groups = (settings.bins + kBinGroup - 1) / kBinGroup;
+    ColumnHistograms columns(settings, groups, std::min(source.Width(), kStripColumns) + 2 * radius);
+    if (!columns.Allocated()) return false;
+    static_assert((2 * kMaxPaintRadius + 1) * (2 * kMaxPaintRadius + 1) < 1 << 15);
+    if ((2 * radius + 1) * (2 * radius + 1) <= 255) {
+        PaintBand<std::uint8_t, PackedSums>(source, destination, columns, band, radius, groups);
+    } else {
+        PaintBand<std::uint16_t, WideSums>(source, destination, columns, band, radius, groups);
+    }
+    return true;
+}
+
+// Each band is painted on the thread given to it, the first on the calling
+// thread; a band whose state cannot be allocated falls back to the
+// reference's pixel by pixel histograms. Every output pixel depends on its
+// window alone, so the split changes no byte.
+void PaintBands(const BMPImage& source, BMPImage& destination, const HistogramPaintSettings& settings,
+                std::int32_t bandCount) {
+    const BinTable binOf(settings);
+    auto paint = [&](Band band) {
+        if (PaintBandFast(source, destination, settings, band)) return;
+        for (std::int32_t g = band.top; g < band.bottom; ++g) {
+            for (std::int32_t h = 0; h < source.Width(); ++h) {
+                PaintPixelFromWindow(source, destination.At(h, g), h, g, settings.radius, settings.bins, binOf);
+            }
+        }
+    };
+    const std::int32_t height = source.Height();
+    auto bandOf = [&](std::int32_t index) {
+        return Band{static_cast<std::int32_t>(std::int64_t{height} * index / bandCount),
+                    static_cast<std::int32_t>(std::int64_t{height} * (index + 1) / bandCount)};
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(bandCount - 1));
+    for (std::int32_t index = 1; index < bandCount; ++index) {
+        try {
+            workers.emplace_back(paint, bandOf(index));
+        } catch (const std::system_error&) {
+            paint(bandOf(index));  // no thread to be had: this one paints the band
+        }
+    }
+    paint(bandOf(0));
+    for (std::thread& worker : workers) worker.join();
+}
+
+}  // namespace
+
+bool HistogramPaint(const BMPImage& source, BMPImage& destination, const HistogramPaintSettings& settings,
+                    std::int32_t threads) {
+    if (!ValidSettings(settings) || !SameSize(source, destination) || threads < 1 || threads > kMaxPaintThreads) {
+        return false;
+    }
+    // A band repeats 2 radius rows of its neighbour's work to fill its first
+    // window, so bands are kept at least that high.
+    const std::int32_t bands = std::clamp(source.Height() / (2 * settings.radius + 1), 1, threads);
+    try {
+        PaintBands(source, destination, settings, bands);
+    } catch (const std::bad_alloc&) {
+        // No room to keep track of the threads, before any started.
+        PaintBands(source, destination, settings, 1);
+    }
+    return true;
+}
+
+bool OilPaint(const BMPImage& source, BMPImage& destination, std::int32_t radius, std::int32_t levels,
+              std::int32_t threads) {
+    if (radius < kMinPaintRadius || radius > kMaxPaintRadius || levels < kMinPaintLevels || levels > kMaxPaintLevels) {
+        return false;
+    }
+    return HistogramPaint(source, destination, HistogramPaintSettings{radius, levels, static_cast<double>(levels - 1)},
+                          threads);
+}

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "export/intensity_constants.h"
+#include "effects/oil_paint.h"
+#include "export/paint_filter.h"
+#include "support/image_checks.h"
+
+namespace {
+
+// Smooth colour ramps with noise, so the intensity levels spread and the most
+// populated level is not decided by ties alone; seed 0 gives pure noise.
+void FillPhotoLike(BMPImage& image, std::uint32_t seed) {
+    if (seed == 0) {
+        FillRandom(image, 99);
+        return;
+    }
+    std::mt19937 random(seed);
+    for (std::int32_t row = 0; row < image.Height(); ++row) {
+        for (std::int32_t column = 0; column < image.Width(); ++column) {
+            auto channel = [&](int base) {
+                return static_cast<std::uint8_t>(std::clamp(base + static_cast<int>(random() % 41) - 20, 0, 255));
+            };
+            image.At(column, row) = Pixel{channel(column * 5 % 256), channel(row * 7 % 256),
+                                          channel((column + row) * 3 % 256), static_cast<std::uint8_t>(random())};
+        }
+    }
+}
+
+// Paints a picture from FillPhotoLike with the fast filter on the given
+// number of threads and with the reference, with levels - 1 as the scale, and
+// demands the same pixels.
+void ExpectSameAsReference(std::int32_t radius, std::int32_t levels, std::int32_t width, std::int32_t height,
+                           std::uint32_t seed, std::int32_t threads = 1) {
+    SCOPED_TRACE(testing::Message() << "radius " << radius << ", levels " << levels << ", " << width << " x " << height
+                                    << ", seed " << seed << ", threads " << threads);
+    BMPImage source, fast, literal;
+    ASSERT_TRUE(source.SetDimensions(width, height));
+    FillPhotoLike(source, seed);
+    ASSERT_TRUE(fast.SetDimensions(width, height));
+    ASSERT_TRUE(literal.SetDimensions(width, height));
+    const HistogramPaintSettings settings{radius, levels, static_cast<double>(levels - 1)};
+    ASSERT_TRUE(HistogramPaint(source, fast, settings, threads));
+    ASSERT_TRUE(HistogramPaintLiteral(source, literal, settings));
+    ASSERT_TRUE(SamePixels(fast, literal));
+}
+
+TEST(OilPaint, SlidingHistogramWritesExactlyWhatAFreshHistogramWrites) {
+    for (std::int32_t radius : {1, 2, 5, 7}) {
+        for (std::int32_t levels : {2, 16, 256}) {
+            for (auto [width, height] :
+                 {std::pair{2 * radius + 1, 2 * radius + 1}, {2 * radius + 2, 3 * radius}, {37, 29}}) {
+                for (std::uint32_t seed : {0u, 5u}) {
+                    ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(radius, levels, width, height, seed));
+                }
+            }
+        }
+    }
+}
+
+// Pictures smaller than the window, and single rows and columns, are painted
+// from their edge pixels repeated.
+TEST(OilPaint, PicturesSmallerThanTheWindowMatchTheReference) {
+    for (auto [width, height] : {std::pair{1, 1}, {1, 40}, {40, 1}, {3, 2}, {10, 10}}) {
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(5, 256, width, height, 3));
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(1, 4, width, height, 0));
+    }
+}
+
+// Windows over 255 samples take 16-bit counts and wide sums; pictures wider
+// than a strip are painted strip by strip, and the seams must not show.
+TEST(OilPaint, WideWindowsAndWideImagesMatchTheReference) {
+    struct Case {
+        std::int32_t radius, levels, width, height;
+    };
+    for (const Case& c : {Case{8, 256, 40, 30}, Case{12, 64, 61, 27}, Case{3, 256, 2100, 9}, Case{50, 256, 1130, 102},
+                          Case{1, 2, 1025, 3}}) {
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(c.radius, c.levels, c.width, c.height, 8));
+    }
+}
+
+// Bands painted on several threads meet without seams, whatever the count,
+// including more threads than the picture has bands to give.
+TEST(OilPaint, EveryThreadCountWritesTheSameBytes) {
+    for (std::int32_t threads : {2, 3, 8, 256}) {
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(3, 256, 37, 61, 5, threads));
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(12, 64, 1030, 29, 8, threads));
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(2, 16, 9, 4, 0, threads));
+    }
+}
+
+// A picture worked out by hand, radius 1 and 4 levels: a pixel's level is
+// trunc((R + G + B) / 255), and the one row is repeated above and below, so
+// each window holds every column three times. Column 1's window holds three
+// samples of each of levels 0, 1 and 2: the tie goes to level 0. Column 2's
+// window has six samples of level 1, from two colours whose mean truncates.
+TEST(OilPaint, HandWorkedPictureWithCompetingLevelsAndATie) {
+    const Pixel dark{30, 20, 10, 0};       // R + G + B = 60, level 0
+    const Pixel warm{200, 150, 101, 0};    // 451, level 1
+    const Pixel cool{100, 151, 200, 0};    // 451, level 1
+    const Pixel light{250, 250, 250, 0};   // 750, level 2
+    const Pixel row[] = {dark, warm, light, cool, light};
+    BMPImage source, painted;
+    ASSERT_TRUE(source.SetDimensions(5, 1));
+    ASSERT_TRUE(painted.SetDimensions(5, 1));
+    for (std::int32_t column = 0; column < 5; ++column) {
+        source.At(column, 0) = row[column];
+        painted.At(column, 0).Alpha = 7;  // Alpha is never written
+    }
+    ASSERT_TRUE(OilPaint(source, painted, 1, 4));
+    const Pixel mean{150, 150, 150, 7};  // (200 + 100) / 2, (150 + 151) / 2, (101 + 200) / 2
+    const Pixel want[] = {Pixel{30, 20, 10, 7}, Pixel{30, 20, 10, 7}, mean, Pixel{250, 250, 250, 7},
+                          Pixel{250, 250, 250, 7}};
+    for (std::int32_t column = 0; column < 5; ++column) {
+        EXPECT_EQ(painted.At(column, 0), want[column]) << "column " << column;
+    }
+}
+
+// The module's settings paint the module's filter wherever its window lies
+// inside the picture; the frame, which the module leaves white, is painted.
+TEST(OilPaint, WithTheModuleScaleItIsThePaintFilterInside) {
+    for (std::uint32_t seed : {0u, 3u}) {
+        BMPImage source, histogram, module;
+        ASSERT_TRUE(source.SetDimensions(41, 23));
+        FillPhotoLike(source, seed);
+        ASSERT_TRUE(histogram.SetDimensions(41, 23));
+        ASSERT_TRUE(module.SetDimensions(41, 23));
+        ASSERT_TRUE(HistogramPaint(source, histogram, HistogramPaintSettings{5, 256, kModuleScale}));
+        PaintFilter(source, module);
+        for (std::int32_t row = 5; row < 18; ++row) {
+            for (std::int32_t column = 5; column < 36; ++column) {
+                ASSERT_EQ(histogram.At(column, row), module.At(column, row)) << column << ", " << row;
+            }
+        }
+        EXPECT_NE(histogram.At(0, 0), kWhite);
+    }
+}
+
+TEST(OilPaint, UniformPictureSmallerThanTheWindowKeepsItsColour) {
+    BMPImage source, painted;
+    ASSERT_TRUE(source.SetDimensions(10, 10));
+    ASSERT_TRUE(painted.SetDimensions(10, 10));
+    for (std::int32_t row = 0; row < 10; ++row)
+        for (std::int32_t column = 0; column < 10; ++column) source.At(column, row) = Pixel{12, 34, 56, 78};
+    ASSERT_TRUE(OilPaint(source, painted, 5, 256));
+    for (std::int32_t row = 0; row < 10; ++row)
+        for (std::int32_t column = 0; column < 10; ++column)
+            ASSERT_EQ(painted.At(column, row), (Pixel{12, 34, 56, 0})) << column << ", " << row;
+}
+
+// Out-of-range settings and a destination of another size are refused
+// before anything is written.
+TEST(OilPaint, RefusedCallsWriteNothing) {
+    BMPImage source, destination, small;
+    ASSERT_TRUE(source.SetDimensions(12, 12));
+    FillPhotoLike(source, 1);
+    ASSERT_TRUE(destination.SetDimensions(12, 12));
+    ASSERT_TRUE(small.SetDimensions(9, 8));
+    struct Case {
+        std::int32_t radius, levels, threads;
+    };
+    for (const Case& c : {Case{0, 16, 1}, Case{51, 16, 1}, Case{2, 1, 1}, Case{2, 257, 1}, Case{-1, -1, 1},
+                          Case{2, 16, 0}, Case{2, 16, 257}}) {
+        EXPECT_FALSE(OilPaint(source, destination, c.radius, c.levels, c.threads))
+            << c.radius << ", " << c.levels << ", " << c.threads;
+    }
+    EXPECT_FALSE(OilPaint(source, small, 2, 16));
+    const HistogramPaintSettings settings{2, 16, 15.0};
+    EXPECT_FALSE(HistogramPaint(source, small, settings));
+    EXPECT_FALSE(HistogramPaintLiteral(source, small, settings));
+    for (const BMPImage* image : {&destination, &small})
+        for (std::int32_t row = 0; row < image->Height(); ++row)
+            for (std::int32_t column = 0; column < image->Width(); ++column)
+                ASSERT_EQ(image->At(column, row), kWhite);
+}
+
+}  // namespace
