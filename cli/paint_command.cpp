@@ -3,7 +3,9 @@
 // Without options the output holds exactly the bytes the module's export
 // writes for every source that loads.
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,17 +18,24 @@
 
 namespace {
 
+unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+
 struct PaintOptions {
     std::vector<std::string> files;
     std::string outputDirectory;
     PaintChoice choice;
-    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    std::optional<int> threads;
+    unsigned jobs = Cores();
 };
 
-int RunPaint(const PaintOptions& options) {
+int RunPaint(PaintOptions options) {
+    // One file takes every core; a batch spreads its files over the workers,
+    // each painting on one thread unless told otherwise.
     if (!options.outputDirectory.empty()) {
+        options.choice.threads = options.threads.value_or(1);
         return PaintBatch(options.files, options.outputDirectory, options.choice, options.jobs);
     }
+    options.choice.threads = options.threads.value_or(static_cast<int>(std::min<unsigned>(Cores(), kMaxPaintThreads)));
     if (options.files.size() != 2) {
         ReportError("paint takes IN and OUT, or --output-dir DIR and the files to paint (see florwash paint --help)");
         return 2;
@@ -44,7 +53,7 @@ int RunPaint(const PaintOptions& options) {
 void AddPaintCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<PaintOptions>();
     CLI::App* command = app.add_subcommand("paint", "Paint BMP files and write 24-bit BMP files");
-    command->footer("Usage:\n  florwash paint [--radius R] [--levels L] IN OUT\n"
+    command->footer("Usage:\n  florwash paint [--radius R] [--levels L] [--threads N] IN OUT\n"
                     "  florwash paint [--radius R] [--levels L] [--jobs N] --output-dir DIR FILE...");
     command->add_option("files", options->files, "IN and OUT, or with --output-dir the files to paint")
         ->required()
@@ -53,6 +62,10 @@ void AddPaintCommand(CLI::App& app, int& exitCode) {
         ->check(CLI::Range(kMinPaintRadius, kMaxPaintRadius));
     command->add_option("--levels", options->choice.levels, "Oil-paint intensity levels (default 256)")
         ->check(CLI::Range(kMinPaintLevels, kMaxPaintLevels));
+    command->add_option("--threads", options->threads,
+                        "Threads painting one file with the oil-paint effect (default: cores for one file, "
+                        "1 per file with --output-dir)")
+        ->check(CLI::Range(1, kMaxPaintThreads));
     command->add_option("--output-dir", options->outputDirectory, "Paint every FILE into DIR under its own name")
         ->type_name("DIR");
     command->add_option("--jobs", options->jobs, "Files painted at once with --output-dir (default: cores)")

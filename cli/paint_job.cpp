@@ -18,7 +18,7 @@ bool Paint(const BMPImage& source, BMPImage& destination, const PaintChoice& cho
     }
     return destination.SetDimensions(source.Width(), source.Height()) &&
            OilPaint(source, destination, choice.radius.value_or(kDefaultRadius),
-                    choice.levels.value_or(kDefaultLevels));
+                    choice.levels.value_or(kDefaultLevels), choice.threads);
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include "bitmap/bmp_image.h"
 
 // Which filter a paint run uses: the module's own (no options given), or the
-// oil-paint effect with a radius and a number of intensity levels.
+// oil-paint effect with a radius and a number of intensity levels, painted on
+// threads threads.
 struct PaintChoice {
     std::optional<int> radius;
     std::optional<int> levels;
+    int threads = 1;
 
     bool UsesModuleFilter() const { return !radius && !levels; }
 };

@@ -43,7 +43,10 @@ TEST_F(PaintOptionsTest, RadiusAndLevelsSelectTheOilPaintEffect) {
         std::vector<std::string> options;
         int radius, levels;
     };
-    const Case cases[] = {{{"--radius", "4", "--levels", "20"}, 4, 20}, {{"--levels", "8"}, 5, 8}, {{"--radius", "2"}, 2, 256}};
+    // Any thread count writes what one thread writes.
+    const Case cases[] = {{{"--radius", "4", "--levels", "20"}, 4, 20},
+                          {{"--levels", "8", "--threads", "3"}, 5, 8},
+                          {{"--radius", "2", "--threads", "1"}, 2, 256}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.radius << ", " << c.levels);
         std::vector<std::string> arguments{"paint"};
@@ -54,7 +57,7 @@ TEST_F(PaintOptionsTest, RadiusAndLevelsSelectTheOilPaintEffect) {
         EXPECT_EQ(ReadBytes(dir / "out.bmp"), Expected("in.bmp", c.radius, c.levels));
     }
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--radius", "0"}, {"--radius", "51"},
-                                                {"--levels", "1"}, {"--levels", "257"}}) {
+                                                {"--levels", "1"}, {"--levels", "257"}, {"--threads", "0"}}) {
         std::vector<std::string> arguments{"paint"};
         arguments.insert(arguments.end(), bad.begin(), bad.end());
         arguments.insert(arguments.end(), {Path("in.bmp"), Path("bad.bmp")});

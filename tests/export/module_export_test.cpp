@@ -172,4 +172,15 @@ TEST(ModuleSymbols, BMPFlorwashIsTheOnlyExport) {
     EXPECT_EQ(names, std::vector<std::string>{"BMPFlorwash"});
 }
 
+// The module carries only what BMPFlorwash can reach: none of the tool's
+// effects, nor their vector variants, even as local symbols.
+TEST(ModuleSymbols, NoEffectCodeIsLinkedIn) {
+    const ProcessResult nm = RunProcess("/usr/bin/nm", {"--demangle", FLORWASH_MODULE_PATH});
+    ASSERT_EQ(nm.exitCode, 0) << nm.err;
+    ASSERT_NE(nm.out.find("BMPFlorwash"), std::string::npos) << "nm saw no symbols: " << nm.out;
+    for (const char* name : {"HistogramPaint", "OilPaint", "SlideWindowCounts", "Avx2", "Sse2"}) {
+        EXPECT_EQ(nm.out.find(name), std::string::npos) << name << " is in the module";
+    }
+}
+
 }  // namespace
