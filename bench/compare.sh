@@ -3,13 +3,16 @@
 # 4000 x 3000 24-bit photo-like BMP file, side by side with `cp` of the same
 # file and, when ImageMagick is installed, `convert in.bmp -paint 5 out.bmp`
 # and a plain `convert in.bmp out.bmp`; also the oil-paint effect,
-# `florwash paint --radius 5 --levels 256`. Prints for each the wall time of its
+# `florwash paint --radius 5 --levels 256` on one thread and on every core,
+# beside OpenCV's xphoto.oilPainting(img, 5, 1) read and written by OpenCV
+# (one thread, and its default threads) when Python's cv2 is installed. Prints for each the wall time of its
 # first run and the median and fastest of the runs after it, the ratios of the
 # medians, and each command's peak memory from /usr/bin/time -v.
 #
 # BUILD_DIR defaults to build/ (as made by `cmake --preset default`).
 # Environment: REPS (repetitions, default 5), CONVERT (the ImageMagick
-# program to use; found on PATH otherwise), WIDTH and HEIGHT (4000 x 3000).
+# program to use; found on PATH otherwise), PYTHON (a Python with cv2;
+# Debian's /usr/bin/python3 otherwise), WIDTH and HEIGHT (4000 x 3000).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -48,16 +51,33 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$maker" "$width" "$height" "$work/in.bmp"
 
-names=(florwash florwash-oil cp)
+python=${PYTHON:-/usr/bin/python3}
+opencv=
+if "$python" -c 'import cv2; cv2.xphoto' 2>/dev/null; then
+    opencv=yes
+fi
+# OpenCV's oil paint, end to end like florwash: read, paint, write. The first
+# argument is the thread count, or "default".
+opencv_oil='import cv2, sys
+if sys.argv[1] != "default": cv2.setNumThreads(int(sys.argv[1]))
+cv2.imwrite(sys.argv[3], cv2.xphoto.oilPainting(cv2.imread(sys.argv[2]), 5, 1))'
+
+names=(florwash florwash-oil-1 florwash-oil cp)
 if [ -n "$convert" ]; then
     names+=(convert-paint convert)
+fi
+if [ -n "$opencv" ]; then
+    names+=(opencv-oil-1 opencv-oil)
 fi
 
 # Sets the array `command` to the command line of the named run.
 command_for() {
     case $1 in
         florwash) command=("$florwash" paint "$work/in.bmp" "$work/out-florwash.bmp") ;;
+        florwash-oil-1) command=("$florwash" paint --radius 5 --levels 256 --threads 1 "$work/in.bmp" "$work/out-oil.bmp") ;;
         florwash-oil) command=("$florwash" paint --radius 5 --levels 256 "$work/in.bmp" "$work/out-oil.bmp") ;;
+        opencv-oil-1) command=("$python" -c "$opencv_oil" 1 "$work/in.bmp" "$work/out-opencv.bmp") ;;
+        opencv-oil) command=("$python" -c "$opencv_oil" default "$work/in.bmp" "$work/out-opencv.bmp") ;;
         cp) command=(cp "$work/in.bmp" "$work/out-cp.bmp") ;;
         convert-paint) command=("$convert" "$work/in.bmp" -paint 5 "$work/out-paint.bmp") ;;
         convert) command=("$convert" "$work/in.bmp" "$work/out-convert.bmp") ;;
@@ -112,7 +132,10 @@ echo "|----------------------------------------|-----------:|-----------:|------
 for name in "${names[@]}"; do
     case $name in
         florwash) label="florwash paint in.bmp out.bmp" ;;
-        florwash-oil) label="florwash paint --radius 5 --levels 256" ;;
+        florwash-oil-1) label="florwash paint -r 5 -l 256 --threads 1" ;;
+        florwash-oil) label="florwash paint -r 5 -l 256 (all cores)" ;;
+        opencv-oil-1) label="OpenCV oilPainting(5, 1), 1 thread" ;;
+        opencv-oil) label="OpenCV oilPainting(5, 1), default" ;;
         cp) label="cp in.bmp out.bmp" ;;
         convert-paint) label="convert in.bmp -paint 5 out.bmp" ;;
         convert) label="convert in.bmp out.bmp" ;;
@@ -127,7 +150,11 @@ echo
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
 echo "florwash paint / cp: $(ratio "${medians[florwash]}" "${medians[cp]}") (target: at most 6)"
-echo "florwash paint --radius 5 --levels 256: $(seconds "${medians[florwash-oil]}") s (target: at most 0.5 s)"
+echo "florwash paint --radius 5 --levels 256, all cores: $(seconds "${medians[florwash-oil]}") s (target: at most 0.5 s)"
+if [ -n "$opencv" ]; then
+    echo "florwash oil paint / OpenCV, one thread each: $(awk -v a="${medians[florwash-oil-1]}" -v b="${medians[opencv-oil-1]}" 'BEGIN { printf "%.3f", a / b }') (target: at most 0.1)"
+    echo "florwash oil paint / OpenCV, all cores each: $(awk -v a="${medians[florwash-oil]}" -v b="${medians[opencv-oil]}" 'BEGIN { printf "%.3f", a / b }') (target: at most 0.1)"
+fi
 if [ -n "$convert" ]; then
     echo "convert -paint 5 / florwash paint: $(ratio "${medians[convert-paint]}" "${medians[florwash]}") (target: at least 50)"
     echo "convert / florwash paint: $(ratio "${medians[convert]}" "${medians[florwash]}")"

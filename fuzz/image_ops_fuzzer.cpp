@@ -1,8 +1,8 @@
 // Scripts of image operations on small images: resampling with any mode and
 // value, region copies with any bounds (between two images and within one),
 // depth and size changes, pixel access and copies, and the oil-paint filter
-// with any radius, number of bins and scale, which must write exactly what
-// its literal reference writes. After each step the image must still be a
+// with any radius, number of bins, scale and thread count, which must write
+// exactly what its literal reference writes. After each step the image must still be a
 // valid image.
 
 #include <cstdint>
@@ -46,10 +46,10 @@ void Fill(BMPImage& image, FuzzInput& input) {
 void PaintBothWays(const BMPImage& image, FuzzInput& input) {
     const HistogramPaintSettings settings{input.Below(kLargestSide / 2) + 1, input.Below(kMaxPaintLevels) + 1,
                                           input.Int32() / 65536.0};
+    const std::int32_t threads = input.Below(4) + 1;
     BMPImage fast, literal;
     Expect(fast.SetDimensions(image.Width(), image.Height()) && literal.SetDimensions(image.Width(), image.Height()));
-    HistogramPaint(image, fast, settings);
-    HistogramPaintLiteral(image, literal, settings);
+    Expect(HistogramPaint(image, fast, settings, threads) == HistogramPaintLiteral(image, literal, settings));
     for (std::int32_t row = 0; row < image.Height(); ++row)
         for (std::int32_t column = 0; column < image.Width(); ++column)
             Expect(fast.At(column, row) == literal.At(column, row));
