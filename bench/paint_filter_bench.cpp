@@ -34,7 +34,10 @@ void Paint(benchmark::State& state, Filter filter) {
 void OilPaintCase(benchmark::State& state) {
     const auto radius = static_cast<std::int32_t>(state.range(2));
     const auto levels = static_cast<std::int32_t>(state.range(3));
-    Paint(state, [&](const BMPImage& source, BMPImage& destination) { OilPaint(source, destination, radius, levels); });
+    const auto threads = static_cast<std::int32_t>(state.range(4));
+    Paint(state, [&](const BMPImage& source, BMPImage& destination) {
+        OilPaint(source, destination, radius, levels, threads);
+    });
 }
 
 }  // namespace
@@ -55,8 +58,11 @@ BENCHMARK_CAPTURE(Paint, Histogram, &PaintFilterLiteral)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// Width, height, radius, levels, threads.
 BENCHMARK(OilPaintCase)
-    ->Args({4000, 3000, 5, 256})
-    ->Args({4000, 3000, 4, 20})
-    ->Args({4000, 3000, 12, 256})
+    ->Args({4000, 3000, 5, 256, 1})
+    ->Args({4000, 3000, 5, 256, 2})
+    ->Args({4000, 3000, 4, 20, 1})
+    ->Args({4000, 3000, 12, 256, 1})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
