@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "bitmap/bmp_headers.h"
-#include "bitmap/file_status.h"
-#include "bitmap/pixel.h"
+#include "bmp_headers.h"
+#include "file_status.h"
+#include "pixel.h"
 
 // An in-memory image of 1, 4, 8, 16, 24 or 32 bits per pixel.
 //

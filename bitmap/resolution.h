@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "bitmap/bmp_headers.h"
+#include "bmp_headers.h"
 
 // Converting resolutions between pixels per metre, which BMP headers store,
 // and dots per inch, which people ask for. The factors are fixed doubles given

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "bitmap/bmp_image.h"
+#include "../bitmap/bmp_image.h"
 
 // The oil-paint effect: each pixel becomes the average colour of the most
 // populated intensity level among the (2 radius + 1)^2 source pixels around

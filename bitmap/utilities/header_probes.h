@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "bitmap/bmp_headers.h"
+#include "../bmp_headers.h"
 
 // Reading a BMP file's headers without loading it. Each probe opens and closes
 // the file itself, starts from the record's defaults and reads the fields over

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "bitmap/bmp_image.h"
+#include "../bmp_image.h"
 
 // Copying single pixels between images, or within one. Both coordinate pairs
 // are clamped by At, so a coordinate outside an image reads or writes its

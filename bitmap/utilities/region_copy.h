@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "bitmap/bmp_image.h"
+#include "../bmp_image.h"
 
 // Copying a rectangle of pixels, columns left ... right and the rows between
 // the two row bounds (in either order), both ends included, so that source

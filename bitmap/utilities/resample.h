@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "bitmap/bmp_image.h"
+#include "../bmp_image.h"
 
 // Rescales image in place to the size ResampleSize gives for the mode letter
 // ("P", "W", "H" or "F", either case) and value, by bilinear interpolation over

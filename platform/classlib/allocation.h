@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "platform/classlib/class_library_api.h"
+#include "class_library_api.h"
 
 // The class library's allocation operators. ClassLibraryAllocate returns null
 // when the memory cannot be had; objects the class library takes over are

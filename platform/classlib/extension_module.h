@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/classlib/class_library_api.h"
-#include "platform/classlib/module_state.h"
+#include "class_library_api.h"
+#include "module_state.h"
 
 // The registration record of an extension module: one static record in each
 // module, zero at load. The class library fills and reads it; the module only

@@ -6,7 +6,7 @@
 #ifndef FLORWASH_CLASS_LIBRARY_FAILURE_SWITCHES_H
 #define FLORWASH_CLASS_LIBRARY_FAILURE_SWITCHES_H
 
-#include "platform/classlib/class_library_api.h"
+#include "class_library_api.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -13,7 +13,7 @@
 
 #include <stdint.h>
 
-#include "platform/classlib/class_library_api.h"
+#include "class_library_api.h"
 
 #ifdef __cplusplus
 extern "C" {

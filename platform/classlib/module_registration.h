@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "platform/classlib/class_library_api.h"
-#include "platform/classlib/extension_module.h"
+#include "class_library_api.h"
+#include "extension_module.h"
 
 // The space a module sets aside for its registration object, with
 // ClassLibraryAllocate, before constructing one there.

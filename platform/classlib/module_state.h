@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/classlib/class_library_api.h"
+#include "class_library_api.h"
 
 // The class library keeps two lists per module state: the classes registered
 // for run-time lookup and the object factories. Entries belong to whoever

@@ -11,7 +11,7 @@
 
 #include <stddef.h>
 
-#include "platform/classlib/class_library_api.h"
+#include "class_library_api.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/classlib/extension_module.h"
+#include "extension_module.h"
 
 // Inside the class library: takes the registration objects made from record
 // off the chain and releases them.
