@@ -9,6 +9,8 @@
 
 #include "bench/photo_like_image.h"
 
+namespace florwash {
+
 namespace {
 
 class ScratchFolder {
@@ -55,3 +57,5 @@ std::string PhotoFile(std::int32_t width, std::int32_t height, std::int32_t dept
     }
     return made[key] = path;
 }
+
+}  // namespace florwash

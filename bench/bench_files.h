@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace florwash {
+
 // Files for the benchmarks, in a temporary folder of this process that is
 // removed when the program ends.
 
@@ -12,3 +14,5 @@ std::string PhotoFile(std::int32_t width, std::int32_t height, std::int32_t dept
 
 // A path in the same folder for a benchmark to write to.
 std::string ScratchPath(const std::string& name);
+
+}  // namespace florwash

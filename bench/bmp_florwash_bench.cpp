@@ -8,6 +8,8 @@
 #include "bench/bench_files.h"
 #include "export/bmp_florwash.h"
 
+using namespace florwash;
+
 namespace {
 
 // The benchmark's paths are plain ASCII.

@@ -11,6 +11,8 @@
 #include "bitmap/bmp_image.h"
 #include "bitmap/nearest_color_search.h"
 
+using namespace florwash;
+
 namespace {
 
 constexpr std::int32_t kSide = 1024;

@@ -7,6 +7,8 @@
 
 #include "bench/photo_like_image.h"
 
+using namespace florwash;
+
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) {
         std::fprintf(stderr, "usage: make_photo_bmp WIDTH HEIGHT OUT [DEPTH]\n");

@@ -9,6 +9,8 @@
 #include "effects/oil_paint.h"
 #include "export/paint_filter.h"
 
+using namespace florwash;
+
 namespace {
 
 template <typename Filter>

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+namespace florwash {
+
 namespace {
 
 // Per channel, a profile along the columns and one along the rows; a pixel is
@@ -47,3 +49,5 @@ void FillPhotoLike(BMPImage& image, std::uint32_t seed) {
         }
     }
 }
+
+}  // namespace florwash

@@ -8,6 +8,8 @@
 #include "bitmap/bmp_image.h"
 #include "bitmap/utilities/resample.h"
 
+using namespace florwash;
+
 namespace {
 
 void MakeGradient(BMPImage& image, std::int32_t width, std::int32_t height) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace florwash {
+
 // The two BMP header records, field by field in file order. Files store every
 // field little-endian with the width of its type; the reader and writer move
 // them one field at a time, never as a block.
@@ -51,3 +53,5 @@ struct BITMAPINFOHEADER {
     std::uint32_t biClrUsed = 0;
     std::uint32_t biClrImportant = 0;
 };
+
+}  // namespace florwash

@@ -5,6 +5,8 @@
 #include "bitmap/pixel_words.h"
 #include "platform/pixel_allocation.h"
 
+namespace florwash {
+
 BMPImage::BMPImage() : pixels(&singlePixel) {}
 
 BMPImage::~BMPImage() { ReleasePixels(); }
@@ -100,3 +102,5 @@ bool BMPImage::SetPaletteColor(std::int32_t index, Pixel colour) {
     }
     return false;
 }
+
+}  // namespace florwash

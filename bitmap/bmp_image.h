@@ -7,6 +7,8 @@
 #include "file_status.h"
 #include "pixel.h"
 
+namespace florwash {
+
 // An in-memory image of 1, 4, 8, 16, 24 or 32 bits per pixel.
 //
 // The image always holds full four-byte pixels whatever its depth; the depth
@@ -159,3 +161,5 @@ private:
     std::int32_t xPelsPerMeter = 0;  // 0: not set
     std::int32_t yPelsPerMeter = 0;
 };
+
+}  // namespace florwash

@@ -17,6 +17,8 @@
 #include "bitmap/skip_bytes.h"
 #include "platform/scratch_array.h"
 
+namespace florwash {
+
 namespace {
 
 // The compression, depth and size rules, in the order the format checks them.
@@ -182,3 +184,5 @@ std::int32_t BMPImage::DecodeStoredRows(std::FILE* file) {
     }
     return row + 1;
 }
+
+}  // namespace florwash

@@ -16,6 +16,8 @@
 #include "bitmap/sixteen_bit_pixels.h"
 #include "platform/scratch_array.h"
 
+namespace florwash {
+
 namespace {
 
 // Every write is attempted even after one failed; true when all succeeded.
@@ -148,3 +150,5 @@ bool BMPImage::WriteRows(std::FILE* file) const {
     }
     return true;
 }
+
+}  // namespace florwash

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace florwash {
+
 std::int64_t ColorTableStart(const BITMAPFILEHEADER& fileHeader, const BITMAPINFOHEADER& info) {
     const std::int64_t headerEnd = std::int64_t{kFileHeaderSize} + info.biSize;
     if (info.biSize > kInfoHeaderSize && headerEnd <= fileHeader.bfOffBits) {
@@ -23,3 +25,5 @@ std::int32_t PaletteEntriesInFile(const BITMAPFILEHEADER& fileHeader, const BITM
     }
     return std::clamp(ColorSectionRoom(fileHeader, info) / 4, 0, 1 << bits);
 }
+
+}  // namespace florwash

@@ -4,6 +4,8 @@
 
 #include "bitmap/bmp_headers.h"
 
+namespace florwash {
+
 // Where a file's colour table lies, as Load reads it.
 
 // Offset of the first palette entry: 54, right after a 40-byte info header.
@@ -22,3 +24,5 @@ std::int32_t ColorSectionRoom(const BITMAPFILEHEADER& fileHeader, const BITMAPIN
 // entries as lie between the table's start and bfOffBits (the difference taken
 // as a signed 32-bit number), at most 2^depth. 0 at any other biBitCount.
 std::int32_t PaletteEntriesInFile(const BITMAPFILEHEADER& fileHeader, const BITMAPINFOHEADER& info);
+
+}  // namespace florwash

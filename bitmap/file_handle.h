@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace florwash {
+
 // Closes a C stream when it goes out of scope, unless Close() already did and
 // reported the result (a failed close can mean lost buffered data on write).
 class FileHandle {
@@ -23,3 +25,5 @@ public:
 private:
     std::FILE* file;
 };
+
+}  // namespace florwash

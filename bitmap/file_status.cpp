@@ -4,6 +4,8 @@
 
 #include "bitmap/image_limits.h"
 
+namespace florwash {
+
 namespace {
 
 std::string WithSystemError(std::string text, int systemError) {
@@ -59,3 +61,5 @@ std::string SaveStatus::Describe() const {
     }
     return "unknown error";
 }
+
+}  // namespace florwash

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace florwash {
+
 // Why Load refused a file, or why Save could not write one. Load and Save keep
 // their boolean results; LoadWithStatus and SaveWithStatus give these records
 // for callers that want to tell a user what went wrong.
@@ -46,3 +48,5 @@ struct SaveStatus {
     bool ok() const { return error == SaveError::None; }
     std::string Describe() const;
 };
+
+}  // namespace florwash

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace florwash {
+
 // The fields of the two header records in file order, for the code that
 // moves them one at a time: visit is called on each field in turn. The file
 // header's bfType is left out, because a reader tests it on its own first.
@@ -26,3 +28,5 @@ void VisitInfoHeader(InfoHeader& header, Visit&& visit) {
     visit(header.biClrUsed);
     visit(header.biClrImportant);
 }
+
+}  // namespace florwash

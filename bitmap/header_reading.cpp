@@ -3,6 +3,8 @@
 #include "bitmap/header_fields.h"
 #include "bitmap/little_endian_fields.h"
 
+namespace florwash {
+
 bool ReadFileHeaderAfterType(BITMAPFILEHEADER& header, std::FILE* file) {
     bool complete = true;
     VisitFileHeaderAfterType(header, [&](auto& field) { complete &= ReadField(field, file); });
@@ -14,3 +16,5 @@ bool ReadInfoHeader(BITMAPINFOHEADER& header, std::FILE* file) {
     VisitInfoHeader(header, [&](auto& field) { complete &= ReadField(field, file); });
     return complete;
 }
+
+}  // namespace florwash

@@ -4,6 +4,8 @@
 
 #include "bitmap/bmp_headers.h"
 
+namespace florwash {
+
 // Reading the two header records field by field, in file order, through
 // ReadExact. Every read is attempted even after one has failed, and a field
 // the file ends before keeps the value it held. True when every read succeeded.
@@ -14,3 +16,5 @@ bool ReadFileHeaderAfterType(BITMAPFILEHEADER& header, std::FILE* file);
 
 // The eleven fields of the 40-byte info header.
 bool ReadInfoHeader(BITMAPINFOHEADER& header, std::FILE* file);
+
+}  // namespace florwash

@@ -4,6 +4,8 @@
 
 #include "bitmap/bmp_image.h"
 
+namespace florwash {
+
 BMPImage::BMPImage(BMPImage& source) : BMPImage() {
     SetDepth(source.Depth());
     SetDimensions(source.Width(), source.Height());
@@ -24,3 +26,5 @@ BMPImage::BMPImage(BMPImage& source) : BMPImage() {
         std::copy_n(source.Row(row), width, Row(row));
     }
 }
+
+}  // namespace florwash

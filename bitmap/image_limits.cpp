@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace florwash {
+
 bool PixelCountWithinLimit(std::int64_t width, std::int64_t height) {
     // Each side is bounded before the product, which then cannot overflow.
     return width >= 1 && height >= 1 && width <= kMaxPixelCount && height <= kMaxPixelCount &&
@@ -35,3 +37,5 @@ std::int32_t RowsPerTransfer(std::int32_t rowSize, std::int32_t height) {
     const std::int32_t rows = rowSize > 0 ? kTransferBytes / rowSize : 1;
     return rows < 1 ? 1 : rows > height ? height : rows;
 }
+
+}  // namespace florwash

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace florwash {
+
 // Every size that comes from a file header or a caller goes through these
 // functions before anything is allocated. They work in 64-bit arithmetic, so
 // no product can overflow.
@@ -32,3 +34,5 @@ std::int64_t WrittenColorSectionSize(std::int32_t bitDepth);
 // that size keep the system calls few (through the stream's 4 KiB buffer a
 // wide row costs two of them) without a large buffer.
 std::int32_t RowsPerTransfer(std::int32_t rowSize, std::int32_t height);
+
+}  // namespace florwash

@@ -8,6 +8,8 @@
 #include "bitmap/bmp_image.h"
 #include "bitmap/nearest_color_search.h"
 
+namespace florwash {
+
 namespace {
 
 // Pixels that bitsPerPixel packs into one byte: 8, 2 or 1.
@@ -16,7 +18,6 @@ constexpr std::int32_t PixelsPerByte(std::int32_t bitsPerPixel) { return 8 / bit
 bool FitsRow(std::int32_t width, std::int32_t bitsPerPixel, std::int32_t length) {
     return width <= std::int64_t{length} * PixelsPerByte(bitsPerPixel);
 }
-
 
 template <int Bits>
 bool DecodeIndexedRow(BMPImage& image, const std::uint8_t* buffer, std::int32_t length,
@@ -105,3 +106,5 @@ bool BMPImage::EncodeRow8(std::uint8_t* buffer, std::int32_t length, std::int32_
     NearestColorSearch search(*this);
     return EncodePackedRow<8>(*this, buffer, length, row, search);
 }
+
+}  // namespace florwash

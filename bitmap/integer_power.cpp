@@ -1,5 +1,7 @@
 #include "bitmap/integer_power.h"
 
+namespace florwash {
+
 std::int32_t IntegerPower(std::int32_t base, std::int32_t exponent) {
     // The product wraps modulo 2^32; doing it on unsigned values keeps the
     // wrap defined behaviour, and the conversion back is modular in C++20.
@@ -9,3 +11,5 @@ std::int32_t IntegerPower(std::int32_t base, std::int32_t exponent) {
     }
     return static_cast<std::int32_t>(result);
 }
+
+}  // namespace florwash

@@ -11,6 +11,8 @@
 
 #include "bitmap/read_exact.h"
 
+namespace florwash {
+
 template <typename Field>
 std::array<std::uint8_t, sizeof(Field)> LittleEndianBytes(Field field) {
     static_assert(std::is_integral_v<Field>);
@@ -47,3 +49,5 @@ bool WriteField(Field field, std::FILE* file) {
     const auto bytes = LittleEndianBytes(field);
     return std::fwrite(bytes.data(), sizeof(Field), 1, file) == 1;
 }
+
+}  // namespace florwash

@@ -7,6 +7,8 @@
 #include "bitmap/color_distance.h"
 #include "bitmap/palette_candidates.h"
 
+namespace florwash {
+
 namespace {
 
 constexpr int kCellShift = 2;  // cells of 4 x 4 x 4 colours
@@ -171,3 +173,5 @@ std::uint32_t NearestColorSearch::StoreList(const Pixel* list, std::int32_t coun
     }
     return static_cast<std::uint32_t>(start) << kLengthBits | static_cast<std::uint32_t>(count);
 }
+
+}  // namespace florwash

@@ -26,6 +26,8 @@
 #include "bitmap/pixel.h"
 #include "platform/scratch_array.h"
 
+namespace florwash {
+
 class BMPImage;
 
 // The nearest of count entries to pixel, by a full scan in index order: the
@@ -67,3 +69,5 @@ private:
 // search the caller keeps across rows.
 bool EncodeIndexedRow(const BMPImage& image, std::int32_t bits, std::uint8_t* buffer,
                       std::int32_t length, std::int32_t row, NearestColorSearch& search);
+
+}  // namespace florwash

@@ -4,6 +4,8 @@
 
 #include "bitmap/color_distance.h"
 
+namespace florwash {
+
 namespace {
 
 int High(int low, const ColorBox& box) { return low + box.span - 1; }
@@ -94,3 +96,5 @@ bool SingleNearestInBox(const Pixel* list, std::int32_t count, ColorBox box, std
     index = first;
     return true;
 }
+
+}  // namespace florwash

@@ -11,6 +11,8 @@
 
 #include "bitmap/pixel.h"
 
+namespace florwash {
+
 // The colours whose Blue, Green and Red each lie in low ... low + span - 1.
 struct ColorBox {
     int lowBlue;
@@ -46,3 +48,5 @@ inline std::uint8_t NearestInList(const Pixel* list, std::int32_t count, Pixel p
 // True when one entry of list is the nearest to every colour of box, which is
 // then stored in index. list must hold every entry that can be nearest in box.
 bool SingleNearestInBox(const Pixel* list, std::int32_t count, ColorBox box, std::uint8_t& index);
+
+}  // namespace florwash

@@ -2,6 +2,8 @@
 
 #include "bitmap/bmp_image.h"
 
+namespace florwash {
+
 Pixel BMPImage::PixelValue(std::int32_t column, std::int32_t row) const {
     return ClampedAt(column, row);
 }
@@ -15,3 +17,5 @@ bool BMPImage::StorePixel(std::int32_t column, std::int32_t row, Pixel pixel) {
     Row(row)[column] = pixel;
     return true;
 }
+
+}  // namespace florwash

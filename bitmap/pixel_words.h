@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace florwash {
+
 // Pixels and stored pixel bytes read and written as 32-bit words in memory
 // byte order, for hot loops that would otherwise move single bytes. memcpy
 // keeps the accesses free of alignment and aliasing trouble; compilers turn
@@ -25,3 +27,5 @@ inline void StoreWord(void* bytes, std::uint32_t word) { std::memcpy(bytes, &wor
 inline std::uint32_t WithAlphaOf(std::uint32_t colour, std::uint32_t alpha) {
     return (alpha & kAlphaBits) | (colour & ~kAlphaBits);
 }
+
+}  // namespace florwash

@@ -7,6 +7,8 @@
 #include "bitmap/bmp_headers.h"
 #include "bitmap/bmp_image.h"
 
+namespace florwash {
+
 namespace {
 
 // The query's side effect: an unset resolution becomes the default that Save
@@ -44,3 +46,5 @@ void BMPImage::SetResolutionDPI(std::int32_t horizontal, std::int32_t vertical) 
 std::int32_t BMPImage::HorizontalDPI() { return DPIWithDefault(xPelsPerMeter); }
 
 std::int32_t BMPImage::VerticalDPI() { return DPIWithDefault(yPelsPerMeter); }
+
+}  // namespace florwash

@@ -5,6 +5,8 @@
 
 #include "bmp_headers.h"
 
+namespace florwash {
+
 // Converting resolutions between pixels per metre, which BMP headers store,
 // and dots per inch, which people ask for. The factors are fixed doubles given
 // by their bit patterns, so every build converts the same way: neither is the
@@ -27,3 +29,5 @@ std::int32_t PelsPerMeterFromDPI(std::int32_t dotsPerInch);
 
 // pelsPerMeter x 0.0254, truncated toward zero; always within range.
 std::int32_t DPIFromPelsPerMeter(std::int32_t pelsPerMeter);
+
+}  // namespace florwash

@@ -1,12 +1,13 @@
 #include "bitmap/sixteen_bit_pixels.h"
 
-
 #include "bitmap/bmp_headers.h"
 #include "bitmap/bmp_image.h"
 #include "bitmap/image_limits.h"
 #include "bitmap/little_endian_fields.h"
 #include "bitmap/skip_bytes.h"
 #include "platform/scratch_array.h"
+
+namespace florwash {
 
 namespace {
 
@@ -110,3 +111,5 @@ bool WriteSixteenBitPixels(const BMPImage& image, std::FILE* file) {
     }
     return written;
 }
+
+}  // namespace florwash

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace florwash {
+
 class BMPImage;
 
 // Reads the mask section (when compression is not BI_RGB), passes over gap
@@ -17,3 +19,5 @@ void ReadSixteenBitPixels(BMPImage& image, std::FILE* file, std::uint32_t compre
 
 // Writes the 5-6-5 mask section and the rows; false when a write fails.
 bool WriteSixteenBitPixels(const BMPImage& image, std::FILE* file);
+
+}  // namespace florwash

@@ -4,6 +4,8 @@
 
 #include "bitmap/read_exact.h"
 
+namespace florwash {
+
 void SkipBytes(std::FILE* file, std::int64_t count) {
     std::uint8_t scratch[4096];
     while (count > 0) {
@@ -14,3 +16,5 @@ void SkipBytes(std::FILE* file, std::int64_t count) {
         count -= piece;
     }
 }
+
+}  // namespace florwash

@@ -3,6 +3,8 @@
 
 #include "bitmap/bmp_image.h"
 
+namespace florwash {
+
 namespace {
 
 constexpr Pixel Entry(int blue, int green, int red) {
@@ -72,3 +74,5 @@ bool BMPImage::FillStandardPalette() {
             return false;
     }
 }
+
+}  // namespace florwash

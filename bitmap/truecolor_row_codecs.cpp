@@ -6,6 +6,8 @@
 #include "bitmap/bmp_image.h"
 #include "bitmap/pixel_words.h"
 
+namespace florwash {
+
 namespace {
 
 bool FitsRow(std::int32_t width, std::int32_t bytesPerPixel, std::int32_t length) {
@@ -66,3 +68,5 @@ bool BMPImage::EncodeRow32(std::uint8_t* buffer, std::int32_t length, std::int32
     std::memcpy(buffer, Row(row), static_cast<std::size_t>(width) * sizeof(Pixel));
     return true;
 }
+
+}  // namespace florwash

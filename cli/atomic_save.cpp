@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace florwash {
+
 namespace {
 
 std::string DirectoryOf(const std::string& path) {
@@ -49,3 +51,5 @@ SaveStatus SaveAtomically(BMPImage& image, const std::string& path) {
     }
     return status;
 }
+
+}  // namespace florwash

@@ -9,6 +9,8 @@
 #include "cli/image_files.h"
 #include "cli/report.h"
 
+namespace florwash {
+
 namespace {
 
 struct ConvertOptions {
@@ -50,3 +52,5 @@ void AddConvertCommand(CLI::App& app, int& exitCode) {
     command->add_flag("--grayscale", options->grayscale, "Give an indexed OUT an even grey palette");
     command->callback([options, &exitCode] { exitCode = RunConvert(*options); });
 }
+
+}  // namespace florwash

@@ -7,6 +7,8 @@
 #include "bitmap/color_table.h"
 #include "bitmap/utilities/header_probes.h"
 
+namespace florwash {
+
 FileFacts GatherFileFacts(const std::string& path) {
     FileFacts facts;
     facts.path = path;
@@ -32,3 +34,5 @@ FileFacts GatherFileFacts(const std::string& path) {
     facts.paletteEntries = PaletteEntriesInFile(facts.fileHeader, facts.infoHeader);
     return facts;
 }
+
+}  // namespace florwash

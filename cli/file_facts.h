@@ -5,6 +5,8 @@
 
 #include "bitmap/bmp_headers.h"
 
+namespace florwash {
+
 // What the header probes and the loader say about one file, for florwash info.
 struct FileFacts {
     std::string path;
@@ -20,3 +22,5 @@ struct FileFacts {
 };
 
 FileFacts GatherFileFacts(const std::string& path);
+
+}  // namespace florwash

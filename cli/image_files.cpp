@@ -3,6 +3,8 @@
 #include "cli/atomic_save.h"
 #include "cli/report.h"
 
+namespace florwash {
+
 namespace {
 
 bool ReportIfAny(const std::optional<std::string>& problem) {
@@ -33,3 +35,5 @@ std::optional<std::string> SaveProblem(BMPImage& image, const std::string& path)
 bool LoadOrReport(BMPImage& image, const std::string& path) { return ReportIfAny(LoadProblem(image, path)); }
 
 bool SaveOrReport(BMPImage& image, const std::string& path) { return ReportIfAny(SaveProblem(image, path)); }
+
+}  // namespace florwash

@@ -5,6 +5,8 @@
 
 #include "bitmap/bmp_image.h"
 
+namespace florwash {
+
 // Reading and writing the commands' image files. A problem comes back as the
 // one-line "cannot read" or "cannot write" message naming the file and the
 // reason; the Or-Report forms print it and return false, and the command then
@@ -16,3 +18,5 @@ std::optional<std::string> SaveProblem(BMPImage& image, const std::string& path)
 
 bool LoadOrReport(BMPImage& image, const std::string& path);
 bool SaveOrReport(BMPImage& image, const std::string& path);
+
+}  // namespace florwash

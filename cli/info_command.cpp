@@ -13,6 +13,8 @@
 #include "cli/file_facts.h"
 #include "cli/json_object.h"
 
+namespace florwash {
+
 namespace {
 
 struct InfoOptions {
@@ -118,3 +120,5 @@ void AddInfoCommand(CLI::App& app, int& exitCode) {
     command->add_flag("--json", options->json, "One JSON object per line per file");
     command->callback([options, &exitCode] { exitCode = RunInfo(*options); });
 }
+
+}  // namespace florwash

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace florwash {
+
 namespace {
 
 std::string Quoted(const std::string& text) {
@@ -47,3 +49,5 @@ void JsonObject::AddString(const std::string& key, const std::string& value) { A
 void JsonObject::AddNumber(const std::string& key, std::int64_t value) { AddMember(key, std::to_string(value)); }
 
 void JsonObject::AddBool(const std::string& key, bool value) { AddMember(key, value ? "true" : "false"); }
+
+}  // namespace florwash

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace florwash {
+
 // One flat JSON object on one line, members in the order they are added:
 // {"path": "a.bmp", "width": 3, "loads": true}. Strings are escaped as JSON
 // requires; their bytes are otherwise passed on as they are (UTF-8 in, UTF-8
@@ -18,3 +20,5 @@ private:
     void AddMember(const std::string& key, const std::string& json);
     std::string members;
 };
+
+}  // namespace florwash

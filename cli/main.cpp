@@ -5,6 +5,8 @@
 
 #include "cli/commands.h"
 
+using namespace florwash;
+
 #if !defined(FLORWASH_VERSION) || !defined(FLORWASH_MODULE_NAME) || !defined(FLORWASH_MODULE_VERSION)
 #error "FLORWASH_VERSION, FLORWASH_MODULE_NAME and FLORWASH_MODULE_VERSION must be defined by the build"
 #endif

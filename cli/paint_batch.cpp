@@ -10,6 +10,8 @@
 #include "cli/progress.h"
 #include "cli/report.h"
 
+namespace florwash {
+
 namespace {
 
 // Two inputs with the same file name would overwrite each other's result.
@@ -73,3 +75,5 @@ int PaintBatch(const std::vector<std::string>& inputs, const std::string& output
     progress.Finish(failed);
     return failed == 0 ? 0 : 1;
 }
+
+}  // namespace florwash

@@ -16,6 +16,8 @@
 #include "cli/report.h"
 #include "effects/oil_paint.h"
 
+namespace florwash {
+
 namespace {
 
 unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
@@ -72,3 +74,5 @@ void AddPaintCommand(CLI::App& app, int& exitCode) {
         ->check(CLI::Range(1u, 1024u));
     command->callback([options, &exitCode] { exitCode = RunPaint(*options); });
 }
+
+}  // namespace florwash

@@ -5,6 +5,8 @@
 #include "effects/oil_paint.h"
 #include "export/paint_image.h"
 
+namespace florwash {
+
 namespace {
 
 // Default settings of the oil-paint effect when only one option is given:
@@ -33,3 +35,5 @@ std::optional<std::string> PaintFile(const std::string& input, const std::string
     }
     return SaveProblem(images.destination, output);
 }
+
+}  // namespace florwash

@@ -5,6 +5,8 @@
 
 #include "bitmap/bmp_image.h"
 
+namespace florwash {
+
 // Which filter a paint run uses: the module's own (no options given), or the
 // oil-paint effect with a radius and a number of intensity levels, painted on
 // threads threads.
@@ -28,3 +30,5 @@ struct PaintImages {
 // the reason.
 std::optional<std::string> PaintFile(const std::string& input, const std::string& output, const PaintChoice& choice,
                                      PaintImages& images);
+
+}  // namespace florwash

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace florwash {
+
 Progress::Progress(std::size_t totalFiles)
     : total(totalFiles), terminal(isatty(STDERR_FILENO) == 1), start(std::chrono::steady_clock::now()) {}
 
@@ -46,3 +48,5 @@ void Progress::Finish(std::size_t failed) {
     if (failed > 0) std::fprintf(stderr, " (%zu failed)", failed);
     std::fputs("\n", stderr);
 }
+
+}  // namespace florwash

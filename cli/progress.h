@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 
+namespace florwash {
+
 // Progress of a batch on standard error. On a terminal: a bar redrawn in
 // place with files done / total, time elapsed and an estimate of the time
 // left, and messages printed above it. Elsewhere: only the messages and one
@@ -28,3 +30,5 @@ private:
     const bool terminal;
     const std::chrono::steady_clock::time_point start;
 };
+
+}  // namespace florwash

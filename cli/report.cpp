@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace florwash {
+
 void ReportError(const std::string& message) { std::fprintf(stderr, "florwash: %s\n", message.c_str()); }
 
 std::string CannotRead(const std::string& path, const std::string& reason) {
@@ -11,3 +13,5 @@ std::string CannotRead(const std::string& path, const std::string& reason) {
 std::string CannotWrite(const std::string& path, const std::string& reason) {
     return "cannot write '" + path + "': " + reason;
 }
+
+}  // namespace florwash

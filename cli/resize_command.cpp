@@ -12,6 +12,8 @@
 #include "cli/image_files.h"
 #include "cli/report.h"
 
+namespace florwash {
+
 namespace {
 
 struct ResizeOptions {
@@ -74,3 +76,5 @@ void AddResizeCommand(CLI::App& app, int& exitCode) {
     size->require_option(1);
     command->callback([options, &exitCode] { exitCode = RunResize(*options); });
 }
+
+}  // namespace florwash

@@ -13,6 +13,8 @@
 #include "export/window_histogram.h"
 #include "platform/scratch_array.h"
 
+namespace florwash {
+
 namespace {
 
 constexpr std::int32_t kMaxBins = 256;
@@ -365,3 +367,5 @@ bool OilPaint(const BMPImage& source, BMPImage& destination, std::int32_t radius
     return HistogramPaint(source, destination, HistogramPaintSettings{radius, levels, static_cast<double>(levels - 1)},
                           threads);
 }
+
+}  // namespace florwash

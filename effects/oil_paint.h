@@ -4,6 +4,8 @@
 
 #include "../bitmap/bmp_image.h"
 
+namespace florwash {
+
 // The oil-paint effect: each pixel becomes the average colour of the most
 // populated intensity level among the (2 radius + 1)^2 source pixels around
 // it (the lowest level on ties). Window samples outside the picture take the
@@ -41,3 +43,5 @@ bool HistogramPaint(const BMPImage& source, BMPImage& destination, const Histogr
                     std::int32_t threads = 1);
 // The same bytes from a fresh histogram for every pixel: the reference.
 bool HistogramPaintLiteral(const BMPImage& source, BMPImage& destination, const HistogramPaintSettings& settings);
+
+}  // namespace florwash

@@ -2,6 +2,8 @@
 
 #include "effects/window_counts_variants.h"
 
+namespace florwash {
+
 #if defined(FLORWASH_X86_WINDOW_COUNTS)
 bool HasAvx2() {
     __builtin_cpu_init();
@@ -37,3 +39,5 @@ std::int32_t SlideWindowCounts(std::uint16_t* window, const std::uint8_t* enteri
                                std::int32_t groups) {
     return ChosenSlide<std::uint16_t>()(window, entering, leaving, groups);
 }
+
+}  // namespace florwash

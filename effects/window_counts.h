@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace florwash {
+
 // The counts side of the oil-paint filter's sliding window: a histogram of
 // the window's bins, kept as the sum of one histogram per column, and the
 // choice of bin among its counts.
@@ -37,3 +39,5 @@ std::int32_t SlideWindowCountsScalar(Count* window, const std::uint8_t* entering
     }
     return fullest;
 }
+
+}  // namespace florwash

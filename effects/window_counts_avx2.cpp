@@ -9,6 +9,8 @@
 #include "effects/window_counts_spread.h"
 #include "effects/window_counts_variants.h"
 
+namespace florwash {
+
 namespace {
 
 __m128i Load128(const void* at) { return _mm_load_si128(static_cast<const __m128i*>(at)); }
@@ -85,3 +87,5 @@ std::int32_t SlideWindowCountsAvx2(std::uint16_t* window, const std::uint8_t* en
                                    std::int32_t groups) {
     return SlideAndChoose<WordLanes>(window, entering, leaving, groups);
 }
+
+}  // namespace florwash

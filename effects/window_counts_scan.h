@@ -10,6 +10,8 @@
 
 #include "effects/window_counts.h"
 
+namespace florwash {
+
 namespace {
 
 // Lanes::Slide moves a block of the window's counts by the columns' counts,
@@ -40,3 +42,5 @@ std::int32_t SlideAndChoose(typename Lanes::Count* window, const std::uint8_t* e
 }
 
 }  // namespace
+
+}  // namespace florwash

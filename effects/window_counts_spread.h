@@ -6,6 +6,8 @@
 
 #include <emmintrin.h>
 
+namespace florwash {
+
 namespace {
 
 __m128i SpreadLargestBytes(__m128i value) {
@@ -25,3 +27,5 @@ __m128i SpreadLargestWords(__m128i value) {
 }
 
 }  // namespace
+
+}  // namespace florwash

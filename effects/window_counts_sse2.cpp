@@ -6,6 +6,8 @@
 #include "effects/window_counts_spread.h"
 #include "effects/window_counts_variants.h"
 
+namespace florwash {
+
 namespace {
 
 __m128i Load(const void* at) { return _mm_load_si128(static_cast<const __m128i*>(at)); }
@@ -75,3 +77,5 @@ std::int32_t SlideWindowCountsSse2(std::uint16_t* window, const std::uint8_t* en
                                    std::int32_t groups) {
     return SlideAndChoose<WordLanes>(window, entering, leaving, groups);
 }
+
+}  // namespace florwash

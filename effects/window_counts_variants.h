@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace florwash {
+
 #if defined(__x86_64__)
 #define FLORWASH_X86_WINDOW_COUNTS 1
 
@@ -20,3 +22,5 @@ std::int32_t SlideWindowCountsAvx2(std::uint16_t* window, const std::uint8_t* en
 // Whether this processor runs the AVX2 variants.
 bool HasAvx2();
 #endif
+
+}  // namespace florwash

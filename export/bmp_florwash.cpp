@@ -8,6 +8,7 @@
 #include "export/same_file.h"
 #include "platform/utf16_to_utf8.h"
 
+namespace florwash {
 namespace {
 
 // A null path, or one that is not valid UTF-16, stays null: Load and Save
@@ -24,10 +25,12 @@ const char* PathOrNull(const std::optional<std::string>& path) {
 }
 
 }  // namespace
+}  // namespace florwash
 
 extern "C" int32_t BMPFlorwash(const char16_t* source, const char16_t* destination) {
     // Nothing may escape to a C host; the only thing that could throw here is
     // the path conversion running out of memory.
+    using namespace florwash;
     try {
         BMPImage sourceImage;
         BMPImage destinationImage;

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+namespace florwash {
+
 // The doubles with which the paint filters turn R + G + B into an intensity
 // bin: sum x kThird x scale x kInverse255, in that order, truncated. They are
 // given as bit patterns because the exact values matter: the double nearest
@@ -10,3 +12,5 @@
 inline constexpr double kThird = std::bit_cast<double>(0x3FD5555555555555ULL);
 inline constexpr double kInverse255 = std::bit_cast<double>(0x3F70101010101010ULL);
 inline constexpr double kModuleScale = std::bit_cast<double>(0x3FB99999A0000000ULL);
+
+}  // namespace florwash

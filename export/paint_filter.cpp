@@ -5,6 +5,8 @@
 #include "export/window_histogram.h"
 #include "platform/scratch_array.h"
 
+namespace florwash {
+
 namespace {
 
 constexpr std::int32_t kRadius = 5;  // window of 11 x 11, frame of 5
@@ -116,3 +118,5 @@ void PaintFilter(const BMPImage& source, BMPImage& destination) {
         WriteRowMeans(columnSums.get(), means.get(), destination.Row(g), width);
     }
 }
+
+}  // namespace florwash

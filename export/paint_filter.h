@@ -2,6 +2,8 @@
 
 #include "bitmap/bmp_image.h"
 
+namespace florwash {
+
 // The paint filter: each interior pixel of destination becomes the average
 // colour of the most populated intensity bin among the 11 x 11 source pixels
 // around it. A frame of 5 pixels on every side is not written, nor is Alpha.
@@ -15,3 +17,5 @@
 // literal version, whose writes go through the clamping of At().
 void PaintFilter(const BMPImage& source, BMPImage& destination);
 void PaintFilterLiteral(const BMPImage& source, BMPImage& destination);
+
+}  // namespace florwash

@@ -4,6 +4,8 @@
 
 #include "bitmap/bmp_image.h"
 
+namespace florwash {
+
 // The paint filters as written, one window at a time: the reference that the
 // fast filters are held to, and the module's fallback for a destination of
 // another size.
@@ -52,3 +54,5 @@ void PaintPixelFromWindow(const BMPImage& source, Pixel& out, std::int32_t h, st
     out.Green = static_cast<std::uint8_t>(total.green / total.count);
     out.Blue = static_cast<std::uint8_t>(total.blue / total.count);
 }
+
+}  // namespace florwash

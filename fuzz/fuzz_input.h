@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+
 class FuzzInput {
 public:
     FuzzInput(const std::uint8_t* data, std::size_t size) : next(data), end(data + size) {}

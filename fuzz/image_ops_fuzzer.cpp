@@ -17,6 +17,8 @@
 #include "effects/oil_paint.h"
 #include "fuzz_input.h"
 
+using namespace florwash;
+
 namespace {
 
 // Small sizes keep each run fast; the operations' bounds are fuzzed in full.

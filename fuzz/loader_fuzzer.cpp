@@ -8,6 +8,8 @@
 #include "bitmap/bmp_image.h"
 #include "memory_file.h"
 
+using namespace florwash;
+
 namespace {
 
 // Headers may claim up to the library's limit of 2^28 pixels, which is valid

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+
 MemoryFile::MemoryFile() : descriptor(memfd_create("florwash-fuzz", 0)) {
     if (descriptor < 0) std::abort();
     path = "/proc/self/fd/" + std::to_string(descriptor);

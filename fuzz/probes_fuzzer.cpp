@@ -7,6 +7,8 @@
 #include "bitmap/utilities/header_probes.h"
 #include "memory_file.h"
 
+using namespace florwash;
+
 namespace {
 
 void Expect(bool condition) {

@@ -4,6 +4,8 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+
+namespace florwash {
 #endif
 
 namespace {
@@ -29,3 +31,5 @@ void* AllocateBlock(std::size_t bytes) {
 }
 
 void ReleaseBlock(void* block) { std::free(block); }
+
+}  // namespace florwash

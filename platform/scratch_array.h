@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace florwash {
+
 struct FreeDeleter {
     void operator()(void* block) const { std::free(block); }
 };
@@ -35,3 +37,5 @@ ScratchArray<T> AllocateAlignedScratch(std::size_t count, std::size_t alignment)
     const std::size_t size = (count * sizeof(T) + alignment - 1) / alignment * alignment;
     return ScratchArray<T>(static_cast<T*>(std::aligned_alloc(alignment, size)));
 }
+
+}  // namespace florwash

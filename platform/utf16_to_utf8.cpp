@@ -1,5 +1,7 @@
 #include "platform/utf16_to_utf8.h"
 
+namespace florwash {
+
 namespace {
 
 bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -40,3 +42,5 @@ std::optional<std::string> Utf16ToUtf8(const char16_t* text) {
     }
     return out;
 }
+
+}  // namespace florwash

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace florwash {
+
 bool SetGrayscalePalette(BMPImage& image) {
     const std::int32_t depth = image.Depth();
     if (!IsIndexedDepth(depth)) {
@@ -15,3 +17,5 @@ bool SetGrayscalePalette(BMPImage& image) {
     }
     return true;
 }
+
+}  // namespace florwash

@@ -7,6 +7,8 @@
 #include "bitmap/little_endian_fields.h"
 #include "bitmap/read_exact.h"
 
+namespace florwash {
+
 namespace {
 
 std::FILE* OpenForReading(const char* path) {
@@ -48,3 +50,5 @@ BITMAPINFOHEADER ProbeInfoHeader(const char* path) {
 }
 
 std::int32_t ProbeBitDepth(const char* path) { return ProbeInfoHeader(path).biBitCount; }
+
+}  // namespace florwash

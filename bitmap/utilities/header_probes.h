@@ -4,6 +4,8 @@
 
 #include "../bmp_headers.h"
 
+namespace florwash {
+
 // Reading a BMP file's headers without loading it. Each probe opens and closes
 // the file itself, starts from the record's defaults and reads the fields over
 // them one at a time; nothing is validated and no short file is reported. A
@@ -21,3 +23,5 @@ BITMAPINFOHEADER ProbeInfoHeader(const char* path);
 
 // ProbeInfoHeader(path).biBitCount; 0 for a path that cannot be opened.
 std::int32_t ProbeBitDepth(const char* path);
+
+}  // namespace florwash

@@ -1,5 +1,7 @@
 #include "bitmap/utilities/pixel_copy.h"
 
+namespace florwash {
+
 void CopyPixel(const BMPImage& source, std::int32_t sourceColumn, std::int32_t sourceRow,
                BMPImage& destination, std::int32_t destinationColumn, std::int32_t destinationRow) {
     destination.At(destinationColumn, destinationRow) = source.At(sourceColumn, sourceRow);
@@ -14,3 +16,5 @@ void CopyPixelKeyed(const BMPImage& source, std::int32_t sourceColumn, std::int3
     }
     destination.At(destinationColumn, destinationRow) = pixel;
 }
+
+}  // namespace florwash

@@ -4,6 +4,8 @@
 
 #include "../bmp_image.h"
 
+namespace florwash {
+
 // Copying single pixels between images, or within one. Both coordinate pairs
 // are clamped by At, so a coordinate outside an image reads or writes its
 // nearest edge pixel.
@@ -18,3 +20,5 @@ void CopyPixel(const BMPImage& source, std::int32_t sourceColumn, std::int32_t s
 void CopyPixelKeyed(const BMPImage& source, std::int32_t sourceColumn, std::int32_t sourceRow,
                     BMPImage& destination, std::int32_t destinationColumn,
                     std::int32_t destinationRow, const Pixel& key);
+
+}  // namespace florwash

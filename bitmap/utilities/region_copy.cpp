@@ -4,6 +4,8 @@
 
 #include "bitmap/utilities/pixel_copy.h"
 
+namespace florwash {
+
 namespace {
 
 // Bounds in 64 bits: a caller's int32 arguments can make right - left, and
@@ -68,3 +70,5 @@ void CopyRegionKeyed(const BMPImage& source, std::int32_t left, std::int32_t rig
                       CopyPixelKeyed(source, column, row, destination, toColumn, toRow, key);
                   });
 }
+
+}  // namespace florwash

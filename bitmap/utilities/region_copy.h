@@ -4,6 +4,8 @@
 
 #include "../bmp_image.h"
 
+namespace florwash {
+
 // Copying a rectangle of pixels, columns left ... right and the rows between
 // the two row bounds (in either order), both ends included, so that source
 // pixel (left, top) lands at (destinationColumn, destinationRow).
@@ -28,3 +30,5 @@ void CopyRegionKeyed(const BMPImage& source, std::int32_t left, std::int32_t rig
                      std::int32_t firstRowBound, std::int32_t secondRowBound,
                      BMPImage& destination, std::int32_t destinationColumn,
                      std::int32_t destinationRow, const Pixel& key);
+
+}  // namespace florwash

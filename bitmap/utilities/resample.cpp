@@ -9,6 +9,8 @@
 #include "bitmap/image_limits.h"
 #include "bitmap/utilities/resample_size.h"
 
+namespace florwash {
+
 namespace {
 
 // Where output index lands in the old image: (index x (oldSize - 1.0)) /
@@ -118,3 +120,5 @@ bool Resample(BMPImage& image, char mode, std::int32_t value) {
     Fill(image, copy);
     return true;
 }
+
+}  // namespace florwash

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cmath>
 
+namespace florwash {
+
 namespace {
 
 // floor and the conversion to an integer, then the raise to 1. The doubles
@@ -53,3 +55,5 @@ std::optional<ResampledSize> ResampleSize(std::int32_t width, std::int32_t heigh
             return std::nullopt;
     }
 }
+
+}  // namespace florwash

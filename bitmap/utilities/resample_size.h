@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace florwash {
+
 // The size Resample gives an image of width x height for a mode letter and a
 // value, each side raised to 1. The letter is taken without regard to case:
 //   P  value percent of each side: floor((value x side) x 0.01), the product
@@ -20,3 +22,5 @@ struct ResampledSize {
 
 std::optional<ResampledSize> ResampleSize(std::int32_t width, std::int32_t height, char mode,
                                           std::int32_t value);
+
+}  // namespace florwash

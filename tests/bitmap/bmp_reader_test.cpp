@@ -4,6 +4,8 @@
 #include "support/bmp_bytes.h"
 #include "support/image_checks.h"
 
+using namespace florwash;
+
 namespace {
 
 // A 24-bit file whose pixel at (column, row) is (B column, G row, R 7) and

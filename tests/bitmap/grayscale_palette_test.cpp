@@ -7,6 +7,8 @@
 #include "support/bmp_bytes.h"
 #include "support/image_checks.h"
 
+using namespace florwash;
+
 namespace {
 
 constexpr Pixel Grey(int level) {

@@ -8,6 +8,8 @@
 #include "bitmap/utilities/header_probes.h"
 #include "support/bmp_bytes.h"
 
+using namespace florwash;
+
 namespace {
 
 // Every header field holds a different value, so a field read from the wrong

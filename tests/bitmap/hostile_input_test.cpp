@@ -11,6 +11,8 @@
 #include "support/bmp_bytes.h"
 #include "support/image_checks.h"
 
+using namespace florwash;
+
 namespace {
 
 // The verdict the reader's rules give for a file, worked out from its bytes

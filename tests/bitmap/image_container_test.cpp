@@ -4,6 +4,8 @@
 #include "bitmap/integer_power.h"
 #include "support/image_checks.h"
 
+using namespace florwash;
+
 namespace {
 
 constexpr Pixel Rgb(int red, int green, int blue) {

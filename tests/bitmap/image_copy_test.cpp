@@ -8,6 +8,8 @@
 #include "support/bmp_bytes.h"
 #include "support/image_checks.h"
 
+using namespace florwash;
+
 namespace {
 
 // Exact pixels-per-metre values reach an image only through a file.

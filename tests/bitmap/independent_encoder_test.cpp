@@ -10,6 +10,8 @@
 #include "support/bmp_bytes.h"
 #include "support/image_checks.h"
 
+using namespace florwash;
+
 namespace {
 
 const std::filesystem::path kFixtures = FLORWASH_FIXTURES;

@@ -6,6 +6,8 @@
 #include "support/bmp_bytes.h"
 #include "support/image_checks.h"
 
+using namespace florwash;
+
 namespace {
 
 // Entry i of the palette: a distinct colour with its own Alpha byte.

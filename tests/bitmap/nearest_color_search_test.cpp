@@ -14,6 +14,8 @@
 #include "bitmap/bmp_image.h"
 #include "bitmap/nearest_color_search.h"
 
+using namespace florwash;
+
 namespace {
 
 struct PaletteCase {

@@ -7,6 +7,8 @@
 #include "bitmap/bmp_image.h"
 #include "support/image_checks.h"
 
+using namespace florwash;
+
 namespace {
 
 TEST(PixelAccess, PixelValueClampsLikeAt) {

@@ -10,6 +10,8 @@
 #include "bitmap/utilities/region_copy.h"
 #include "support/image_checks.h"
 
+using namespace florwash;
+
 namespace {
 
 // Each source pixel names its own place: Blue the column, Green the row.

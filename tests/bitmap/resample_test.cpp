@@ -10,6 +10,8 @@
 #include "bitmap/utilities/resample_size.h"
 #include "support/image_checks.h"
 
+using namespace florwash;
+
 namespace {
 
 constexpr Pixel Grey(int level, int alpha = 0) {

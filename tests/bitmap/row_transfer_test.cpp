@@ -12,6 +12,8 @@
 #include "support/bmp_bytes.h"
 #include "support/image_checks.h"
 
+using namespace florwash;
+
 namespace {
 
 // An odd width, so every depth pads its rows.

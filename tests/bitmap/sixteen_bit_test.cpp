@@ -6,6 +6,8 @@
 #include "support/bmp_bytes.h"
 #include "support/image_checks.h"
 
+using namespace florwash;
+
 namespace {
 
 struct Masks {

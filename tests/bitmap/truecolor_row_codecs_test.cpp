@@ -11,6 +11,8 @@
 #include "support/bmp_bytes.h"
 #include "support/image_checks.h"
 
+using namespace florwash;
+
 namespace {
 
 constexpr std::uint8_t kSentinel = 0xA7;

@@ -11,6 +11,8 @@
 #include "support/image_checks.h"
 #include "support/process.h"
 
+using namespace florwash;
+
 namespace {
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -9,6 +9,8 @@
 #include "support/image_checks.h"
 #include "support/process.h"
 
+using namespace florwash;
+
 namespace {
 
 ProcessResult Florwash(const std::vector<std::string>& arguments) { return RunProcess(FLORWASH_CLI_PATH, arguments); }

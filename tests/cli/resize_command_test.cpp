@@ -10,6 +10,8 @@
 #include "support/image_checks.h"
 #include "support/process.h"
 
+using namespace florwash;
+
 namespace {
 
 int CountLines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }

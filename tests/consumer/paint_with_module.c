@@ -4,7 +4,7 @@
 #include <dlfcn.h>
 #include <stdio.h>
 
-#include "export/bmp_florwash.h"
+#include <florwash/export/bmp_florwash.h>
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -47,6 +47,13 @@ foreach(program describe_image describe_image_pkgconfig)
 endforeach()
 run("${CMAKE_COMMAND}" -E compare_files "${files}/describe_image.bmp" "${files}/describe_image_pkgconfig.bmp")
 
+# The thumbnail: its longer side 64 pixels, painted as the tool paints.
+run("${consumer}/paint_thumbnail" "${files}/in.bmp" "${files}/thumbnail.bmp")
+run("${prefix}/bin/florwash" info --json "${files}/thumbnail.bmp")
+if(NOT run_output MATCHES "\"width\": 64,")
+    message(FATAL_ERROR "the thumbnail is not 64 pixels wide:\n${run_output}")
+endif()
+
 run("${CMAKE_COMMAND}" -E chdir "${files}"
     "${consumer}/paint_with_module" "${prefix}/${LIBDIR}/libPelwickBMPFlorwash.so")
 run("${prefix}/bin/florwash" paint "${files}/in.bmp" "${files}/tool.bmp")

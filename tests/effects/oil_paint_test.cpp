@@ -7,6 +7,8 @@
 #include "export/paint_filter.h"
 #include "support/image_checks.h"
 
+using namespace florwash;
+
 namespace {
 
 // Smooth colour ramps with noise, so the intensity levels spread and the most

@@ -7,6 +7,8 @@
 #include "effects/window_counts.h"
 #include "effects/window_counts_variants.h"
 
+using namespace florwash;
+
 namespace {
 
 template <typename Count>

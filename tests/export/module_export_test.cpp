@@ -13,6 +13,8 @@
 #include "support/image_checks.h"
 #include "support/process.h"
 
+using namespace florwash;
+
 namespace {
 
 class ModuleTest : public ::testing::Test {

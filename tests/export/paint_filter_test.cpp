@@ -6,6 +6,8 @@
 #include "export/paint_image.h"
 #include "support/image_checks.h"
 
+using namespace florwash;
+
 namespace {
 
 using Filter = void (*)(const BMPImage&, BMPImage&);

@@ -9,6 +9,7 @@
 
 #include "module/entry_routine.h"
 
+
 namespace {
 
 std::vector<std::string> calls;

@@ -12,6 +12,7 @@
 #include "platform/classlib/module_state.h"
 #include "platform/classlib/registered_modules.h"
 
+
 namespace {
 
 const int instanceAnchor = 0;

@@ -15,6 +15,8 @@
 #include "platform/classlib/registered_modules.h"
 #include "support/bmp_bytes.h"
 
+using namespace florwash;
+
 namespace {
 
 struct HostCase {

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
+namespace florwash {
+
 BmpSpec ValidSpec(std::int32_t width, std::int32_t height, std::uint16_t bits,
                   std::uint32_t colorBytes) {
     BmpSpec spec;
@@ -79,3 +81,5 @@ TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
 }
+
+}  // namespace florwash

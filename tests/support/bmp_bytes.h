@@ -11,6 +11,8 @@
 #include "bitmap/bmp_headers.h"
 #include "bitmap/pixel.h"
 
+namespace florwash {
+
 using Bytes = std::vector<std::uint8_t>;
 
 struct BmpSpec {
@@ -47,3 +49,5 @@ public:
 private:
     std::filesystem::path path;
 };
+
+}  // namespace florwash

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace florwash {
+
 namespace {
 
 class Reader {
@@ -117,3 +119,5 @@ private:
 }  // namespace
 
 std::optional<FlatJsonObject> ParseFlatJson(const std::string& text) { return Reader(text).Object(); }
+
+}  // namespace florwash

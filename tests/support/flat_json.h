@@ -9,6 +9,8 @@
 #include <string>
 #include <variant>
 
+namespace florwash {
+
 using FlatJsonValue = std::variant<std::string, std::int64_t, bool>;
 using FlatJsonObject = std::map<std::string, FlatJsonValue>;
 
@@ -16,3 +18,5 @@ using FlatJsonObject = std::map<std::string, FlatJsonValue>;
 // nothing but white space around it. Empty on anything else, including a
 // repeated key.
 std::optional<FlatJsonObject> ParseFlatJson(const std::string& text);
+
+}  // namespace florwash

@@ -2,6 +2,8 @@
 
 #include <random>
 
+namespace florwash {
+
 ::testing::AssertionResult SamePixels(const BMPImage& a, const BMPImage& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) {
         return ::testing::AssertionFailure() << "size: have " << a.Width() << " x " << a.Height()
@@ -65,3 +67,5 @@ Pixel WindowMean(const BMPImage& source, std::int32_t h, std::int32_t g) {
     }
     return ::testing::AssertionSuccess();
 }
+
+}  // namespace florwash

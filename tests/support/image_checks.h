@@ -9,6 +9,8 @@
 
 #include "bitmap/bmp_image.h"
 
+namespace florwash {
+
 inline std::ostream& operator<<(std::ostream& out, const Pixel& pixel) {
     return out << "(B " << int{pixel.Blue} << ", G " << int{pixel.Green} << ", R " << int{pixel.Red}
                << ", A " << int{pixel.Alpha} << ")";
@@ -25,3 +27,5 @@ void FillRandom(BMPImage& image, std::uint32_t seed);
 // is the window's mean colour, truncated, with Alpha 0; the frame of 5 pixels
 // is white. The sizes must match.
 ::testing::AssertionResult PaintedLikeTheModule(const BMPImage& source, const BMPImage& painted);
+
+}  // namespace florwash

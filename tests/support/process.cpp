@@ -12,6 +12,8 @@
 
 extern char** environ;
 
+namespace florwash {
+
 namespace {
 
 std::string Slurp(const std::filesystem::path& path) {
@@ -49,3 +51,5 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     result.err = Slurp(errPath);
     return result;
 }
+
+}  // namespace florwash

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace florwash {
+
 // Runs a program with arguments (no shell), capturing its exit status and
 // both output streams.
 struct ProcessResult {
@@ -12,3 +14,5 @@ struct ProcessResult {
 };
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments);
+
+}  // namespace florwash
