@@ -1,6 +1,6 @@
 #include "cli/image_files.h"
 
-#include "cli/atomic_save.h"
+#include "cli/output_file.h"
 #include "cli/report.h"
 
 namespace {
@@ -23,7 +23,7 @@ std::optional<std::string> LoadProblem(BMPImage& image, const std::string& path)
 }
 
 std::optional<std::string> SaveProblem(BMPImage& image, const std::string& path) {
-    const SaveStatus saved = SaveAtomically(image, path);
+    const SaveStatus saved = WriteOutput(path, [&image](std::FILE* file) { return image.SaveToStream(file); });
     if (!saved.ok()) {
         return CannotWrite(path, saved.Describe());
     }

@@ -11,7 +11,8 @@
 // exits with status 1.
 
 std::optional<std::string> LoadProblem(BMPImage& image, const std::string& path);
-// Saves through SaveAtomically, so a failure leaves no partial file.
+// Saves through WriteOutput, so a failure leaves no partial file and keeps
+// any earlier one.
 std::optional<std::string> SaveProblem(BMPImage& image, const std::string& path);
 
 bool LoadOrReport(BMPImage& image, const std::string& path);

@@ -4,12 +4,14 @@
 #include <exception>
 
 #include "cli/commands.h"
+#include "cli/output_file.h"
 
 #if !defined(FLORWASH_VERSION) || !defined(FLORWASH_MODULE_NAME) || !defined(FLORWASH_MODULE_VERSION)
 #error "FLORWASH_VERSION, FLORWASH_MODULE_NAME and FLORWASH_MODULE_VERSION must be defined by the build"
 #endif
 
 int main(int argc, char** argv) {
+    PrepareOutput();
     try {
         CLI::App app{"Paint BMP files with a neighbourhood filter, and inspect and convert them.",
                      "florwash"};
