@@ -1,5 +1,8 @@
 #include "cli/image_files.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "cli/output_file.h"
 #include "cli/report.h"
 
@@ -14,7 +17,16 @@ bool ReportIfAny(const std::optional<std::string>& problem) {
 
 }  // namespace
 
+std::optional<std::string> DirectoryReason(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return "is a directory";
+    return std::nullopt;
+}
+
 std::optional<std::string> LoadProblem(BMPImage& image, const std::string& path) {
+    if (auto directory = DirectoryReason(path)) {
+        return CannotRead(path, *directory);
+    }
     const LoadStatus loaded = image.LoadWithStatus(path.c_str());
     if (!loaded.ok()) {
         return CannotRead(path, loaded.Describe());
