@@ -29,11 +29,15 @@ int RunConvert(const ConvertOptions& options) {
     if (image.Depth() != options.depth) {
         image.SetDepth(options.depth);
     }
-    // The grey ramp goes in before the pixels are mapped to the palette, so
-    // each pixel is stored as its nearest grey.
-    if (options.grayscale && !SetGrayscalePalette(image)) {
-        ReportError("--grayscale needs an indexed output (--depth 1, 4 or 8)");
-        return 2;
+    // The grey ramp goes in and the pixels become their luma before they are
+    // mapped to the palette, so each pixel is stored as the ramp's grey
+    // nearest its brightness.
+    if (options.grayscale) {
+        if (!SetGrayscalePalette(image)) {
+            ReportError("--grayscale needs an indexed output (--depth 1, 4 or 8)");
+            return 2;
+        }
+        ReplaceWithLuma(image);
     }
     return SaveOrReport(image, options.output) ? 0 : 1;
 }
