@@ -12,6 +12,6 @@ const CLI::Validator& WholeNumber() {
                                                    [](unsigned char c) { return std::isdigit(c) != 0; });
             return digits ? std::string() : "'" + value + "' is not a whole number";
         },
-        "INT", "whole number");
+        "", "whole number");
     return check;
 }

@@ -118,6 +118,7 @@ TEST_F(CliTest, ExitStatusTwoForUsageErrorsAndOneForFiles) {
         {{"paint", "--radius", "1.5", in, out}, 2, "--radius: '1.5' is not a whole number"},
         {{"paint", "--radius", "0", in, out}, 2, "--radius"},
         {{"convert", in, out}, 2, "--depth is required"},
+        {{"resize", in, out, "--width"}, 2, "--width: 1 required"},
         {{"convert", in, out, "--depth", "24", "--grayscale"}, 2, "--grayscale needs an indexed output"},
         {{"paint", in}, 2, "paint takes IN and OUT"},
         {{"paint", "--jobs", "2", in, out}, 2, "--jobs requires --output-dir"},
