@@ -154,6 +154,8 @@ TEST_F(InfoTest, NamesThatAreNotUtf8GiveValidJsonAndTheirBytesInHex) {
         {"\xc0\xaf.bmp", "\ufffd\ufffd.bmp", "c0af2e626d70"},                // overlong "/"
         {"\xed\xa0\x80.bmp", "\ufffd\ufffd\ufffd.bmp", "eda0802e626d70"},  // a surrogate
         {"\xe2\x82.bmp", "\ufffd\ufffd.bmp", "e2822e626d70"},                // cut short
+        {"\xf0\x9f\x8e\xa8.bmp", "\U0001f3a8.bmp", ""},                       // four bytes
+        {"\xf4\x90\x80\x80.bmp", "\ufffd\ufffd\ufffd\ufffd.bmp", "f49080802e626d70"},  // over U+10FFFF
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hex);
