@@ -218,7 +218,8 @@ TEST_F(CliTest, ConvertGrayscaleMapsEachPixelsLumaOntoTheGreyRamp) {
     const std::pair<const char*, std::vector<int>> depths[] = {{"8", {76, 150, 29, 125}}, {"4", {68, 153, 34, 119}}};
     for (const auto& [depth, greys] : depths) {
         SCOPED_TRACE(depth);
-        const ProcessResult run = Florwash({"convert", Path("in.bmp"), Path("grey.bmp"), "--depth", depth, "--grayscale"});
+        const ProcessResult run =
+            Florwash({"convert", Path("in.bmp"), Path("grey.bmp"), "--depth", depth, "--grayscale"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         BMPImage grey;
         ASSERT_TRUE(grey.Load(Path("grey.bmp").c_str()));

@@ -143,18 +143,18 @@ TEST_F(InfoTest, PathsAreEscapedInJson) {
 
 TEST_F(InfoTest, NamesThatAreNotUtf8GiveValidJsonAndTheirBytesInHex) {
     struct Case {
-        std::string name;  // as bytes on disk
+        std::string name;   // as bytes on disk
         std::string shown;  // in JSON, U+FFFD for each stray byte
         std::string hex;
     };
     const Case cases[] = {
-        {"caf\xc3\xa9.bmp", "caf\u00e9.bmp", ""},                              // UTF-8
-        {"caf\xe9.bmp", "caf\ufffd.bmp", "636166e92e626d70"},                 // Latin-1
-        {"\xff\xfe.bmp", "\ufffd\ufffd.bmp", "fffe2e626d70"},                // never in UTF-8
-        {"\xc0\xaf.bmp", "\ufffd\ufffd.bmp", "c0af2e626d70"},                // overlong "/"
-        {"\xed\xa0\x80.bmp", "\ufffd\ufffd\ufffd.bmp", "eda0802e626d70"},  // a surrogate
-        {"\xe2\x82.bmp", "\ufffd\ufffd.bmp", "e2822e626d70"},                // cut short
-        {"\xf0\x9f\x8e\xa8.bmp", "\U0001f3a8.bmp", ""},                       // four bytes
+        {"caf\xc3\xa9.bmp", "caf\u00e9.bmp", ""},                                      // UTF-8
+        {"caf\xe9.bmp", "caf\ufffd.bmp", "636166e92e626d70"},                          // Latin-1
+        {"\xff\xfe.bmp", "\ufffd\ufffd.bmp", "fffe2e626d70"},                          // never in UTF-8
+        {"\xc0\xaf.bmp", "\ufffd\ufffd.bmp", "c0af2e626d70"},                          // overlong "/"
+        {"\xed\xa0\x80.bmp", "\ufffd\ufffd\ufffd.bmp", "eda0802e626d70"},              // a surrogate
+        {"\xe2\x82.bmp", "\ufffd\ufffd.bmp", "e2822e626d70"},                          // cut short
+        {"\xf0\x9f\x8e\xa8.bmp", "\U0001f3a8.bmp", ""},                                // four bytes
         {"\xf4\x90\x80\x80.bmp", "\ufffd\ufffd\ufffd\ufffd.bmp", "f49080802e626d70"},  // over U+10FFFF
     };
     for (const Case& c : cases) {
