@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <string_view>
 
 #include "bitmap/file_handle.h"
@@ -35,6 +37,10 @@ FileFormat FormatFromSignature(const std::uint8_t* bytes, std::size_t count) {
 }
 
 FileFormat SniffFileFormat(const std::string& path) {
+    // Only a regular file reads the same bytes when opened again; a FIFO or a
+    // terminal would give later bytes or wait for a writer.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return FileFormat::Unknown;
     std::FILE* opened = std::fopen(path.c_str(), "rb");
     if (opened == nullptr) return FileFormat::Unknown;
     const FileHandle file(opened);

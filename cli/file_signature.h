@@ -12,7 +12,8 @@ enum class FileFormat { Bmp, Png, Jpeg, Gif, Unknown };
 constexpr std::size_t kSignatureBytes = 8;
 
 FileFormat FormatFromSignature(const std::uint8_t* bytes, std::size_t count);
-// Reads the first bytes of path; Unknown when it cannot be read.
+// Reads the first bytes of path; Unknown when it cannot be read or is not a
+// regular file.
 FileFormat SniffFileFormat(const std::string& path);
 
 // "a BMP file", "a PNG file", "a JPEG file", "a GIF file", or for anything
