@@ -114,6 +114,11 @@ public:
     // a write fails, or the file would exceed 4 GiB (then nothing is created).
     bool Save(const char* path);
     SaveStatus SaveWithStatus(const char* path);
+    // The same bytes written into an open stream, which is flushed but left
+    // open: for writers that choose where the bytes go (a temporary file,
+    // standard output). Nothing is written for an image too large for the
+    // format.
+    SaveStatus SaveToStream(std::FILE* file);
 
     // Row codecs: (stored row bytes, their length, image row). Each returns
     // false, touching neither image nor buffer, when length is too short for

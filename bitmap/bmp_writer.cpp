@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <optional>
 
 #include "bitmap/bmp_headers.h"
 #include "bitmap/bmp_image.h"
@@ -46,19 +47,29 @@ RowEncoder EncoderFor(std::int32_t bitDepth) {
 
 SaveStatus Failure(SaveError error) { return SaveStatus{error, errno}; }
 
+// The file's length for the image, or nothing when the image cannot be stored
+// in a BMP file: its rows beyond 32-bit sizes or the file beyond the 4 GiB
+// that bfSize describes. Sizes in 64-bit arithmetic.
+std::optional<std::int64_t> FileSizeFor(std::int32_t width, std::int32_t height, std::int32_t bitDepth) {
+    const std::optional<std::int32_t> rowSize = StoredRowSize(width, bitDepth);
+    if (!rowSize) {
+        return std::nullopt;
+    }
+    const std::int64_t fileSize = kHeadersSize + WrittenColorSectionSize(bitDepth) + std::int64_t{*rowSize} * height;
+    if (fileSize > std::numeric_limits<std::uint32_t>::max()) {
+        return std::nullopt;
+    }
+    return fileSize;
+}
+
 }  // namespace
 
 bool BMPImage::Save(const char* path) { return SaveWithStatus(path).ok(); }
 
 SaveStatus BMPImage::SaveWithStatus(const char* path) {
-    // Sizes in 64-bit arithmetic. For every image the row size times the
-    // height is the pixel byte count, so bfSize is the file's length and
-    // bfOffBits the offset of the first row.
-    const std::optional<std::int32_t> rowSize = StoredRowSize(width, bitDepth);
-    const std::int64_t colorBytes = WrittenColorSectionSize(bitDepth);
-    const std::int64_t pixelBytes = rowSize ? std::int64_t{*rowSize} * height : 0;
-    const std::int64_t fileSize = kHeadersSize + colorBytes + pixelBytes;
-    if (!rowSize || fileSize > std::numeric_limits<std::uint32_t>::max()) {
+    // Checked before the file is opened, so an image too large for the format
+    // creates nothing.
+    if (!FileSizeFor(width, height, bitDepth)) {
         return SaveStatus{SaveError::TooLarge};
     }
     if (path == nullptr) {
@@ -69,9 +80,26 @@ SaveStatus BMPImage::SaveWithStatus(const char* path) {
         return Failure(SaveError::CannotOpen);
     }
     FileHandle file(opened);
+    const SaveStatus status = SaveToStream(file.get());
+    if (status.ok() && !file.Close()) {
+        return Failure(SaveError::WriteFailed);
+    }
+    return status;
+}
 
+SaveStatus BMPImage::SaveToStream(std::FILE* file) {
+    // For every image the row size times the height is the pixel byte count,
+    // so bfSize is the file's length and bfOffBits the offset of the first row.
+    const std::optional<std::int64_t> fileSize = FileSizeFor(width, height, bitDepth);
+    if (!fileSize) {
+        return SaveStatus{SaveError::TooLarge};
+    }
+    if (file == nullptr) {
+        return SaveStatus{SaveError::CannotOpen, EINVAL};
+    }
+    const std::int64_t colorBytes = WrittenColorSectionSize(bitDepth);
     BITMAPFILEHEADER fileHeader;
-    fileHeader.bfSize = static_cast<std::uint32_t>(fileSize);
+    fileHeader.bfSize = static_cast<std::uint32_t>(*fileSize);
     fileHeader.bfOffBits = static_cast<std::uint32_t>(kHeadersSize + colorBytes);
     BITMAPINFOHEADER info;
     info.biSize = kInfoHeaderSize;
@@ -79,22 +107,21 @@ SaveStatus BMPImage::SaveWithStatus(const char* path) {
     info.biHeight = height;
     info.biBitCount = static_cast<std::uint16_t>(bitDepth);
     info.biCompression = bitDepth == 16 ? kBiBitfields : kBiRgb;
-    info.biSizeImage = static_cast<std::uint32_t>(pixelBytes);
+    info.biSizeImage = static_cast<std::uint32_t>(*fileSize - kHeadersSize - colorBytes);
     info.biXPelsPerMeter = PelsPerMeterOrDefault(xPelsPerMeter);
     info.biYPelsPerMeter = PelsPerMeterOrDefault(yPelsPerMeter);
 
-    bool written = WriteFileHeader(fileHeader, file.get());
-    written = written && WriteInfoHeader(info, file.get());
+    bool written = WriteFileHeader(fileHeader, file);
+    written = written && WriteInfoHeader(info, file);
     if (bitDepth == 16) {
-        written = written && WriteSixteenBitPixels(*this, file.get());
+        written = written && WriteSixteenBitPixels(*this, file);
     } else {
-        written = written && WriteColorSection(file.get());
-        written = written && WriteRows(file.get());
+        written = written && WriteColorSection(file);
+        written = written && WriteRows(file);
     }
-    if (!written) {
-        return Failure(SaveError::WriteFailed);
-    }
-    if (!file.Close()) {
+    // Flushed here so that a full disk or a closed pipe is reported by the
+    // save and not lost in a later close.
+    if (!written || std::fflush(file) != 0) {
         return Failure(SaveError::WriteFailed);
     }
     return SaveStatus{};

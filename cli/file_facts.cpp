@@ -6,17 +6,16 @@
 #include "bitmap/bmp_image.h"
 #include "bitmap/color_table.h"
 #include "bitmap/utilities/header_probes.h"
+#include "cli/file_signature.h"
+#include "cli/image_files.h"
 
 namespace florwash {
 
 FileFacts GatherFileFacts(const std::string& path) {
     FileFacts facts;
     facts.path = path;
-    std::error_code error;
-    // A directory opens for reading on some systems and then reads as an empty
-    // file; it is named for what it is instead.
-    if (std::filesystem::is_directory(path, error)) {
-        facts.reason = "cannot be opened (is a directory)";
+    if (auto directory = DirectoryReason(path)) {
+        facts.reason = *directory;
         return facts;
     }
     BMPImage image;
@@ -26,7 +25,13 @@ FileFacts GatherFileFacts(const std::string& path) {
     if (status.error == LoadError::CannotOpen) {
         return facts;
     }
-    facts.opened = true;
+    // Header fields read from another format would be invented numbers.
+    if (status.error == LoadError::NotBmp) {
+        facts.reason = DescribeFormat(SniffFileFormat(path));
+        return facts;
+    }
+    facts.hasHeaders = true;
+    std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     facts.fileSize = error ? 0 : size;  // 0 for a stream that has no size
     facts.fileHeader = ProbeFileHeader(path.c_str());

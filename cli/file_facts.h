@@ -10,9 +10,9 @@ namespace florwash {
 // What the header probes and the loader say about one file, for florwash info.
 struct FileFacts {
     std::string path;
-    // False when the file could not be opened: then only path and reason
-    // carry anything.
-    bool opened = false;
+    // False when the file could not be opened, is a directory or is not a BMP
+    // file: then only path and reason carry anything.
+    bool hasHeaders = false;
     std::uintmax_t fileSize = 0;
     BITMAPFILEHEADER fileHeader;
     BITMAPINFOHEADER infoHeader;

@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/file_facts.h"
 #include "cli/json_object.h"
+#include "cli/utf8_text.h"
 
 namespace florwash {
 
@@ -24,9 +25,7 @@ struct InfoOptions {
 
 // Dots per inch as the image's queries report them: an unset resolution
 // counts as the default that a saved file would carry.
-std::int32_t ReportedDPI(std::int32_t pelsPerMeter) {
-    return DPIFromPelsPerMeter(PelsPerMeterOrDefault(pelsPerMeter));
-}
+std::int32_t ReportedDPI(std::int32_t pelsPerMeter) { return DPIFromPelsPerMeter(PelsPerMeterOrDefault(pelsPerMeter)); }
 
 std::string CompressionName(std::uint32_t compression) {
     switch (compression) {
@@ -52,7 +51,7 @@ std::string Resolution(const BITMAPINFOHEADER& info) {
 
 void PrintBlock(const FileFacts& facts) {
     std::vector<std::pair<std::string, std::string>> rows;
-    if (facts.opened) {
+    if (facts.hasHeaders) {
         const BITMAPINFOHEADER& info = facts.infoHeader;
         rows = {{"width", std::to_string(info.biWidth)},
                 {"height", std::to_string(info.biHeight)},
@@ -73,7 +72,12 @@ void PrintBlock(const FileFacts& facts) {
 void PrintJson(const FileFacts& facts) {
     JsonObject object;
     object.AddString("path", facts.path);
-    if (facts.opened) {
+    // A name that is not UTF-8 reaches JSON with U+FFFD in place of its odd
+    // bytes; the exact bytes go alongside, for scripts that must open it.
+    if (!IsValidUtf8(facts.path)) {
+        object.AddString("path_hex", HexBytes(facts.path));
+    }
+    if (facts.hasHeaders) {
         const BITMAPINFOHEADER& info = facts.infoHeader;
         object.AddNumber("width", info.biWidth);
         object.AddNumber("height", info.biHeight);
@@ -114,8 +118,7 @@ int RunInfo(const InfoOptions& options) {
 
 void AddInfoCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<InfoOptions>();
-    CLI::App* command = app.add_subcommand(
-        "info", "Show the headers of BMP files and whether they can be loaded");
+    CLI::App* command = app.add_subcommand("info", "Show the headers of BMP files and whether they can be loaded");
     command->add_option("FILE", options->files, "BMP files to describe")->required();
     command->add_flag("--json", options->json, "One JSON object per line per file");
     command->callback([options, &exitCode] { exitCode = RunInfo(*options); });

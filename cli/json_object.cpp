@@ -2,13 +2,30 @@
 
 #include <cstdio>
 
+#include "cli/utf8_text.h"
+
 namespace florwash {
 
 namespace {
 
+// U+REPLACEMENT CHARACTER, in UTF-8.
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
 std::string Quoted(const std::string& text) {
     std::string quoted = "\"";
-    for (const char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = Utf8SequenceLength(text, at);
+        if (length == 0) {
+            quoted += kReplacement;
+            ++at;
+            continue;
+        }
+        if (length > 1) {
+            quoted.append(text, at, length);
+            at += length;
+            continue;
+        }
+        const char c = text[at++];
         switch (c) {
             case '"':
                 quoted += "\\\"";

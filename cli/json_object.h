@@ -7,8 +7,9 @@ namespace florwash {
 
 // One flat JSON object on one line, members in the order they are added:
 // {"path": "a.bmp", "width": 3, "loads": true}. Strings are escaped as JSON
-// requires; their bytes are otherwise passed on as they are (UTF-8 in, UTF-8
-// out).
+// requires, and the text is always valid UTF-8, which JSON must be: valid
+// sequences pass as they are, and each byte that is not part of one becomes
+// U+FFFD.
 class JsonObject {
 public:
     void AddString(const std::string& key, const std::string& value);

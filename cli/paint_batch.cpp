@@ -1,5 +1,7 @@
 #include "cli/paint_batch.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -7,22 +9,51 @@
 #include <string>
 #include <thread>
 
+#include "cli/interruption.h"
 #include "cli/progress.h"
 #include "cli/report.h"
 
 namespace florwash {
 
+// Each worker names at most one temporary at a time, the main thread too.
+static_assert(kMaxNamedTemporaries >= kMaxJobs + 1);
+
 namespace {
+
+std::string OutputPath(const std::string& input, const std::filesystem::path& directory) {
+    return (directory / std::filesystem::path(input).filename()).string();
+}
 
 // Two inputs with the same file name would overwrite each other's result.
 bool OutputNamesAreDistinct(const std::vector<std::string>& inputs, const std::filesystem::path& directory) {
-    std::map<std::filesystem::path, std::string> seen;
+    std::map<std::string, std::string> seen;
     for (const std::string& input : inputs) {
-        const std::filesystem::path output = directory / std::filesystem::path(input).filename();
+        const std::string output = OutputPath(input, directory);
         const auto [entry, added] = seen.emplace(output, input);
         if (!added) {
-            ReportError("'" + entry->second + "' and '" + input + "' would both be painted into '" + output.string() +
-                        "'");
+            ReportError("'" + entry->second + "' and '" + input + "' would both be painted into '" + output + "'");
+            return false;
+        }
+    }
+    return true;
+}
+
+// An output that is one of the inputs (the same device and inode, under any
+// name or link) would be overwritten before, or while, it is read.
+bool OutputsSpareTheInputs(const std::vector<std::string>& inputs, const std::filesystem::path& directory) {
+    std::map<std::pair<dev_t, ino_t>, std::string> inputFiles;
+    for (const std::string& input : inputs) {
+        struct stat file {};
+        if (stat(input.c_str(), &file) == 0) inputFiles.emplace(std::pair{file.st_dev, file.st_ino}, input);
+    }
+    for (const std::string& input : inputs) {
+        const std::string output = OutputPath(input, directory);
+        struct stat file {};
+        if (stat(output.c_str(), &file) != 0) continue;
+        const auto found = inputFiles.find({file.st_dev, file.st_ino});
+        if (found != inputFiles.end()) {
+            ReportError("'" + input + "' would be painted over the input '" + found->second + "' ('" + output +
+                        "' is that file)");
             return false;
         }
     }
@@ -41,25 +72,30 @@ int PaintBatch(const std::vector<std::string>& inputs, const std::string& output
                     (error ? ": " + error.message() : std::string()));
         return 1;
     }
-    if (!OutputNamesAreDistinct(inputs, directory)) {
+    if (!OutputNamesAreDistinct(inputs, directory) || !OutputsSpareTheInputs(inputs, directory)) {
         return 1;
     }
+    // A signal stops the batch from starting files; files being painted are
+    // finished but not put in place, and the summary is still printed.
+    DeferInterruption();
 
     Progress progress(inputs.size());
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> failed{0};
     auto work = [&] {
         PaintImages images;
-        for (std::size_t i = next++; i < inputs.size(); i = next++) {
+        for (std::size_t i = next++; i < inputs.size() && InterruptingSignal() == 0; i = next++) {
             // An exception must not end a worker thread (and the program with
             // it): it fails this file like any other problem.
             std::optional<std::string> problem;
             try {
-                const std::string output = (directory / std::filesystem::path(inputs[i]).filename()).string();
-                problem = PaintFile(inputs[i], output, choice, images);
+                problem = PaintFile(inputs[i], OutputPath(inputs[i], directory), choice, images);
             } catch (const std::exception& exception) {
                 problem = "cannot paint '" + inputs[i] + "': " + exception.what();
             }
+            // A file given up because of a signal has not failed: it is
+            // simply not painted, like the files not started.
+            if (problem && InterruptingSignal() != 0) break;
             if (problem) {
                 progress.Report(*problem);
                 ++failed;
@@ -72,7 +108,9 @@ int PaintBatch(const std::vector<std::string>& inputs, const std::string& output
     for (unsigned i = 1; i < count; ++i) workers.emplace_back(work);
     work();
     for (std::thread& worker : workers) worker.join();
-    progress.Finish(failed);
+    const int signal = InterruptingSignal();
+    progress.Finish(failed, signal != 0);
+    if (signal != 0) return 128 + signal;
     return failed == 0 ? 0 : 1;
 }
 

@@ -14,6 +14,7 @@
 #include "cli/paint_batch.h"
 #include "cli/paint_job.h"
 #include "cli/report.h"
+#include "cli/whole_number.h"
 #include "effects/oil_paint.h"
 
 namespace florwash {
@@ -55,23 +56,32 @@ int RunPaint(PaintOptions options) {
 void AddPaintCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<PaintOptions>();
     CLI::App* command = app.add_subcommand("paint", "Paint BMP files and write 24-bit BMP files");
-    command->footer("Usage:\n  florwash paint [--radius R] [--levels L] [--threads N] IN OUT\n"
-                    "  florwash paint [--radius R] [--levels L] [--jobs N] --output-dir DIR FILE...");
-    command->add_option("files", options->files, "IN and OUT, or with --output-dir the files to paint")
+    command->footer(
+        "Usage:\n  florwash paint [--radius R] [--levels L] [--threads N] IN OUT\n"
+        "  florwash paint [--radius R] [--levels L] [--jobs N] --output-dir DIR FILE...");
+    command
+        ->add_option("files", options->files,
+                     "IN and OUT (- for standard output), or with --output-dir the files to paint")
         ->required()
         ->type_name("FILE");
     command->add_option("--radius", options->choice.radius, "Oil-paint window radius (default 5)")
+        ->check(WholeNumber())
         ->check(CLI::Range(kMinPaintRadius, kMaxPaintRadius));
     command->add_option("--levels", options->choice.levels, "Oil-paint intensity levels (default 256)")
+        ->check(WholeNumber())
         ->check(CLI::Range(kMinPaintLevels, kMaxPaintLevels));
     command->add_option("--threads", options->threads,
                         "Threads painting one file with the oil-paint effect (default: cores for one file, "
                         "1 per file with --output-dir)")
+        ->check(WholeNumber())
         ->check(CLI::Range(1, kMaxPaintThreads));
-    command->add_option("--output-dir", options->outputDirectory, "Paint every FILE into DIR under its own name")
-        ->type_name("DIR");
+    CLI::Option* outputDirectory =
+        command->add_option("--output-dir", options->outputDirectory, "Paint every FILE into DIR under its own name")
+            ->type_name("DIR");
     command->add_option("--jobs", options->jobs, "Files painted at once with --output-dir (default: cores)")
-        ->check(CLI::Range(1u, 1024u));
+        ->check(WholeNumber())
+        ->check(CLI::Range(1u, kMaxJobs))
+        ->needs(outputDirectory);
     command->callback([options, &exitCode] { exitCode = RunPaint(*options); });
 }
 

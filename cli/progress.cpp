@@ -41,11 +41,12 @@ void Progress::FileDone() {
     DrawBar();
 }
 
-void Progress::Finish(std::size_t failed) {
+void Progress::Finish(std::size_t failed, bool interrupted) {
     std::lock_guard<std::mutex> guard(lock);
     ClearBar();
-    std::fprintf(stderr, "painted %zu of %zu files in %.1f s", total - failed, total, Elapsed());
+    std::fprintf(stderr, "painted %zu of %zu files in %.1f s", done - failed, total, Elapsed());
     if (failed > 0) std::fprintf(stderr, " (%zu failed)", failed);
+    if (interrupted) std::fputs(", interrupted", stderr);
     std::fputs("\n", stderr);
 }
 

@@ -16,8 +16,9 @@ public:
     explicit Progress(std::size_t total);
 
     void Report(const std::string& message);  // one line, e.g. a failed file
-    void FileDone();
-    void Finish(std::size_t failed);
+    void FileDone();                          // painted or failed
+    // The summary: files painted (done less failed) of the total.
+    void Finish(std::size_t failed, bool interrupted);
 
 private:
     double Elapsed() const;

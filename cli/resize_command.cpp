@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/image_files.h"
 #include "cli/report.h"
+#include "cli/whole_number.h"
 
 namespace florwash {
 
@@ -24,8 +25,8 @@ struct ResizeOptions {
 };
 
 std::string CannotResize(const std::string& path, const ResampledSize& size, const std::string& reason) {
-    return "cannot resize '" + path + "' to " + std::to_string(size.width) + " \u00d7 " +
-           std::to_string(size.height) + " pixels: " + reason;
+    return "cannot resize '" + path + "' to " + std::to_string(size.width) + " \u00d7 " + std::to_string(size.height) +
+           " pixels: " + reason;
 }
 
 int RunResize(const ResizeOptions& options) {
@@ -35,8 +36,8 @@ int RunResize(const ResizeOptions& options) {
     }
     const ResampledSize size = *ResampleSize(image.Width(), image.Height(), options.mode, options.value);
     if (!PixelCountWithinLimit(size.width, size.height)) {
-        ReportError(CannotResize(options.input, size,
-                                 "over the limit of " + std::to_string(kMaxPixelCount) + " pixels"));
+        ReportError(
+            CannotResize(options.input, size, "over the limit of " + std::to_string(kMaxPixelCount) + " pixels"));
         return 1;
     }
     if (!Resample(image, options.mode, options.value)) {
@@ -50,10 +51,10 @@ int RunResize(const ResizeOptions& options) {
 
 void AddResizeCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<ResizeOptions>();
-    CLI::App* command = app.add_subcommand(
-        "resize", "Rescale a BMP file by bilinear interpolation and write a 24-bit BMP file");
+    CLI::App* command =
+        app.add_subcommand("resize", "Rescale a BMP file by bilinear interpolation and write a 24-bit BMP file");
     command->add_option("IN", options->input, "BMP file to rescale")->required();
-    command->add_option("OUT", options->output, "24-bit BMP file to write")->required();
+    command->add_option("OUT", options->output, "24-bit BMP file to write (- for standard output)")->required();
     CLI::Option_group* size = command->add_option_group("size", "The new size");
     const struct {
         const char* name;
@@ -71,6 +72,7 @@ void AddResizeCommand(CLI::App& app, int& exitCode) {
                     options->value = value;
                 },
                 mode.help)
+            ->check(WholeNumber())
             ->check(CLI::Range(1, INT32_MAX));
     }
     size->require_option(1);

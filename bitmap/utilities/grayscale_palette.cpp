@@ -18,4 +18,20 @@ bool SetGrayscalePalette(BMPImage& image) {
     return true;
 }
 
+std::uint8_t Luma(Pixel colour) {
+    // In thousandths, rounded half up: at most 255000 + 500, no overflow.
+    const std::uint32_t weighted = 299u * colour.Red + 587u * colour.Green + 114u * colour.Blue;
+    return static_cast<std::uint8_t>((weighted + 500u) / 1000u);
+}
+
+void ReplaceWithLuma(BMPImage& image) {
+    for (std::int32_t row = 0; row < image.Height(); ++row) {
+        Pixel* pixel = image.Row(row);
+        for (std::int32_t column = 0; column < image.Width(); ++column) {
+            const std::uint8_t grey = Luma(pixel[column]);
+            pixel[column] = Pixel{grey, grey, grey, pixel[column].Alpha};
+        }
+    }
+}
+
 }  // namespace florwash

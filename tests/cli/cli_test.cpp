@@ -92,16 +92,69 @@ TEST_F(CliTest, UnwritableDestinationFailsAndKeepsAnEarlierFile) {
     EXPECT_EQ(entries, 2u);  // in.bmp and the directory, no temporary file
 }
 
-TEST_F(CliTest, HelpVersionAndUsageErrors) {
+TEST_F(CliTest, HelpAndVersion) {
     const ProcessResult help = Florwash({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("paint"), std::string::npos);
+    EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
     const ProcessResult version = Florwash({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "florwash 1.0.0.1\nmodule PelwickBMPFlorwash 1.0.0.1\n");
-    EXPECT_NE(Florwash({}).exitCode, 0);
-    EXPECT_NE(Florwash({"paint", Path("only-one.bmp")}).exitCode, 0);
-    EXPECT_NE(Florwash({"frobnicate"}).exitCode, 0);
+}
+
+TEST_F(CliTest, ExitStatusTwoForUsageErrorsAndOneForFiles) {
+    MakeSource("in.bmp", 4, 4);
+    const std::string in = Path("in.bmp");
+    const std::string out = Path("out.bmp");
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, 2, "a command is required"},
+        {{"bogus"}, 2, "unknown command 'bogus'"},
+        {{"--verbose"}, 2, "unknown option '--verbose'"},
+        {{"paint", "--verbose", in, out}, 2, "unknown option '--verbose'"},
+        {{"resize", in, out, "--width", "abc"}, 2, "--width: 'abc' is not a whole number"},
+        {{"paint", "--radius", "1.5", in, out}, 2, "--radius: '1.5' is not a whole number"},
+        {{"paint", "--radius", "0", in, out}, 2, "--radius"},
+        {{"convert", in, out}, 2, "--depth is required"},
+        {{"resize", in, out, "--width"}, 2, "--width: 1 required"},
+        {{"convert", in, out, "--depth", "24", "--grayscale"}, 2, "--grayscale needs an indexed output"},
+        {{"paint", in}, 2, "paint takes IN and OUT"},
+        {{"paint", "--jobs", "2", in, out}, 2, "--jobs requires --output-dir"},
+        {{"paint", Path("missing.bmp"), out}, 1, "cannot read '" + Path("missing.bmp") + "': cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ProcessResult run = Florwash(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(CountLines(run.err), 1) << run.err;
+        EXPECT_EQ(run.err.rfind("florwash: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.bmp"));
+    }
+}
+
+TEST_F(CliTest, DirectoryAsInputIsNamedAsOne) {
+    std::filesystem::create_directory(dir / "folder.bmp");
+    const std::string folder = Path("folder.bmp");
+    const std::vector<std::string> commands[] = {
+        {"paint", folder, Path("out.bmp")},
+        {"convert", folder, Path("out.bmp"), "--depth", "8"},
+        {"resize", folder, Path("out.bmp"), "--percent", "50"},
+    };
+    for (const auto& arguments : commands) {
+        SCOPED_TRACE(arguments.front());
+        const ProcessResult run = Florwash(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "florwash: cannot read '" + folder + "': is a directory\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.bmp"));
+    }
+    const ProcessResult info = Florwash({"info", folder});
+    EXPECT_EQ(info.exitCode, 1);
+    EXPECT_EQ(info.out, folder + "\n  loads            no: is a directory\n");
 }
 
 }  // namespace
@@ -151,26 +204,48 @@ TEST_F(CliTest, ConvertKeepsTheSourcePaletteOnlyAtTheSameDepth) {
 
 namespace {
 
-TEST_F(CliTest, ConvertGrayscaleMapsPixelsOntoTheGreyRamp) {
+// Pixels of a 24-bit file, and their greys as ImageMagick computes them with
+// BT.601 weights; tests/fixtures/make_fixtures.sh makes both.
+constexpr const char* kLumaSource = FLORWASH_FIXTURES "/luma-source.bmp";
+constexpr const char* kLumaGrey = FLORWASH_FIXTURES "/luma-source.gray";
+
+TEST_F(CliTest, ConvertGrayscaleMapsEachPixelsLumaOntoTheGreyRamp) {
     BMPImage source;
-    ASSERT_TRUE(source.SetDimensions(3, 1));
-    source.At(0, 0) = Pixel{0, 0, 0, 0};
-    source.At(1, 0) = Pixel{200, 100, 60, 0};  // nearest grey: 119 (17 x 7)
-    source.At(2, 0) = Pixel{255, 255, 255, 0};
+    ASSERT_TRUE(source.SetDimensions(4, 1));
+    source.At(0, 0) = Pixel{0, 0, 255, 0};  // red
+    source.At(1, 0) = Pixel{0, 255, 0, 0};  // green
+    source.At(2, 0) = Pixel{255, 0, 0, 0};  // blue
+    source.At(3, 0) = Pixel{60, 100, 200, 0};
     ASSERT_TRUE(source.Save(Path("in.bmp").c_str()));
-    const ProcessResult run = Florwash({"convert", Path("in.bmp"), Path("grey.bmp"), "--depth", "4", "--grayscale"});
+    const std::pair<const char*, std::vector<int>> depths[] = {{"8", {76, 150, 29, 125}}, {"4", {68, 153, 34, 119}}};
+    for (const auto& [depth, greys] : depths) {
+        SCOPED_TRACE(depth);
+        const ProcessResult run =
+            Florwash({"convert", Path("in.bmp"), Path("grey.bmp"), "--depth", depth, "--grayscale"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        BMPImage grey;
+        ASSERT_TRUE(grey.Load(Path("grey.bmp").c_str()));
+        for (std::int32_t column = 0; column < 4; ++column) {
+            const auto level = static_cast<std::uint8_t>(greys[static_cast<std::size_t>(column)]);
+            EXPECT_EQ(grey.At(column, 0), (Pixel{level, level, level, 0})) << column;
+        }
+    }
+
+    // Against ImageMagick, which computes in floating point at 16 bits and
+    // may round a level the other way.
+    const ProcessResult run = Florwash({"convert", kLumaSource, Path("grey.bmp"), "--depth", "8", "--grayscale"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     BMPImage grey;
     ASSERT_TRUE(grey.Load(Path("grey.bmp").c_str()));
-    EXPECT_EQ(grey.PaletteColor(1), (Pixel{17, 17, 17, 0}));
-    EXPECT_EQ(grey.At(0, 0), (Pixel{0, 0, 0, 0}));
-    EXPECT_EQ(grey.At(1, 0), (Pixel{119, 119, 119, 0}));
-    EXPECT_EQ(grey.At(2, 0), (Pixel{255, 255, 255, 0}));
-
-    const ProcessResult trueColour = Florwash({"convert", Path("in.bmp"), Path("no.bmp"), "--depth", "24", "--grayscale"});
-    EXPECT_NE(trueColour.exitCode, 0);
-    EXPECT_NE(trueColour.err.find("--grayscale needs an indexed output"), std::string::npos) << trueColour.err;
-    EXPECT_FALSE(std::filesystem::exists(dir / "no.bmp"));
+    const Bytes want = ReadBytes(kLumaGrey);
+    ASSERT_EQ(want.size(), static_cast<std::size_t>(grey.Width()) * static_cast<std::size_t>(grey.Height()));
+    for (std::int32_t row = 0; row < grey.Height(); ++row) {
+        for (std::int32_t column = 0; column < grey.Width(); ++column) {
+            const int have = grey.At(column, row).Red;
+            const int level = want[static_cast<std::size_t>(row * grey.Width() + column)];
+            EXPECT_LE(std::abs(have - level), 1) << column << ", " << row;
+        }
+    }
 }
 
 }  // namespace

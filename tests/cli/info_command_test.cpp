@@ -2,18 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <sstream>
 
 #include "bitmap/bmp_image.h"
 #include "support/bmp_bytes.h"
-#include "support/flat_json.h"
 #include "support/image_checks.h"
 #include "support/process.h"
 
 using namespace florwash;
 
 namespace {
+
+using nlohmann::json;
+
+// One line of output as JSON; a discarded value when it is not valid JSON,
+// including text that is not valid UTF-8.
+json Parse(const std::string& line) { return json::parse(line, nullptr, false); }
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -89,40 +96,39 @@ TEST_F(InfoTest, JsonGivesOneObjectPerFileWithWhatProbesAndLoaderSay) {
     for (std::size_t i = 0; i < std::size(wants); ++i) {
         const Want& want = wants[i];
         SCOPED_TRACE(want.name);
-        const auto object = ParseFlatJson(lines[i]);
-        ASSERT_TRUE(object) << lines[i];
-        const FlatJsonObject& o = *object;
-        EXPECT_EQ(o.at("path"), FlatJsonValue{Path(want.name)});
-        EXPECT_EQ(o.at("width"), FlatJsonValue{want.width});
-        EXPECT_EQ(o.at("height"), FlatJsonValue{want.height});
-        EXPECT_EQ(o.at("bits_per_pixel"), FlatJsonValue{want.bits});
-        EXPECT_EQ(o.at("compression"), FlatJsonValue{want.compression});
-        EXPECT_EQ(o.at("palette_entries"), FlatJsonValue{want.entries});
-        EXPECT_EQ(o.at("x_pixels_per_metre"), FlatJsonValue{want.xppm});
-        EXPECT_EQ(o.at("y_pixels_per_metre"), FlatJsonValue{want.yppm});
-        EXPECT_EQ(o.at("x_dots_per_inch"), FlatJsonValue{want.xdpi});
-        EXPECT_EQ(o.at("y_dots_per_inch"), FlatJsonValue{want.ydpi});
+        const json o = Parse(lines[i]);
+        ASSERT_FALSE(o.is_discarded()) << lines[i];
+        EXPECT_EQ(o.at("path"), Path(want.name));
+        EXPECT_EQ(o.at("width"), want.width);
+        EXPECT_EQ(o.at("height"), want.height);
+        EXPECT_EQ(o.at("bits_per_pixel"), want.bits);
+        EXPECT_EQ(o.at("compression"), want.compression);
+        EXPECT_EQ(o.at("palette_entries"), want.entries);
+        EXPECT_EQ(o.at("x_pixels_per_metre"), want.xppm);
+        EXPECT_EQ(o.at("y_pixels_per_metre"), want.yppm);
+        EXPECT_EQ(o.at("x_dots_per_inch"), want.xdpi);
+        EXPECT_EQ(o.at("y_dots_per_inch"), want.ydpi);
         const auto size = static_cast<std::int64_t>(std::filesystem::file_size(dir / want.name));
-        EXPECT_EQ(o.at("file_size"), FlatJsonValue{size});
-        EXPECT_EQ(o.at("loads"), FlatJsonValue{want.loads});
+        EXPECT_EQ(o.at("file_size"), size);
+        EXPECT_EQ(o.at("loads"), want.loads);
         if (want.loads) {
             EXPECT_EQ(o.count("reason"), 0u);
         } else {
-            EXPECT_EQ(o.at("reason"), FlatJsonValue{want.reason});
+            EXPECT_EQ(o.at("reason"), want.reason);
         }
     }
 
-    const auto truncated = ParseFlatJson(lines[std::size(wants)]);
-    ASSERT_TRUE(truncated);
-    EXPECT_EQ(truncated->at("file_size"), FlatJsonValue{std::int64_t{5}});
-    EXPECT_EQ(truncated->at("reason"), FlatJsonValue{std::string("truncated header")});
+    const json truncated = Parse(lines[std::size(wants)]);
+    ASSERT_FALSE(truncated.is_discarded());
+    EXPECT_EQ(truncated.at("file_size"), 5);
+    EXPECT_EQ(truncated.at("reason"), "truncated header");
 
     // A file that cannot be opened has nothing but its name and the reason.
-    const auto missing = ParseFlatJson(lines.back());
-    ASSERT_TRUE(missing);
-    EXPECT_EQ(missing->size(), 3u);
-    EXPECT_EQ(missing->at("loads"), FlatJsonValue{false});
-    EXPECT_EQ(std::get<std::string>(missing->at("reason")).rfind("cannot be opened", 0), 0u);
+    const json missing = Parse(lines.back());
+    ASSERT_FALSE(missing.is_discarded());
+    EXPECT_EQ(missing.size(), 3u);
+    EXPECT_EQ(missing.at("loads"), false);
+    EXPECT_EQ(missing.at("reason").get<std::string>().rfind("cannot be opened", 0), 0u);
 }
 
 TEST_F(InfoTest, PathsAreEscapedInJson) {
@@ -131,9 +137,66 @@ TEST_F(InfoTest, PathsAreEscapedInJson) {
     ASSERT_TRUE(image.Save(Path(name).c_str()));
     const ProcessResult run = Info({"--json", Path(name)});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    const auto object = ParseFlatJson(run.out);
-    ASSERT_TRUE(object) << run.out;
-    EXPECT_EQ(object->at("path"), FlatJsonValue{Path(name)});
+    const json object = Parse(run.out);
+    ASSERT_FALSE(object.is_discarded()) << run.out;
+    EXPECT_EQ(object.at("path"), Path(name));
+    EXPECT_FALSE(object.contains("path_hex"));
+}
+
+TEST_F(InfoTest, NamesThatAreNotUtf8GiveValidJsonAndTheirBytesInHex) {
+    struct Case {
+        std::string name;   // as bytes on disk
+        std::string shown;  // in JSON, U+FFFD for each stray byte
+        std::string hex;
+    };
+    const Case cases[] = {
+        {"caf\xc3\xa9.bmp", "caf\u00e9.bmp", ""},                                      // UTF-8
+        {"caf\xe9.bmp", "caf\ufffd.bmp", "636166e92e626d70"},                          // Latin-1
+        {"\xff\xfe.bmp", "\ufffd\ufffd.bmp", "fffe2e626d70"},                          // never in UTF-8
+        {"\xc0\xaf.bmp", "\ufffd\ufffd.bmp", "c0af2e626d70"},                          // overlong "/"
+        {"\xed\xa0\x80.bmp", "\ufffd\ufffd\ufffd.bmp", "eda0802e626d70"},              // a surrogate
+        {"\xe2\x82.bmp", "\ufffd\ufffd.bmp", "e2822e626d70"},                          // cut short
+        {"\xf0\x9f\x8e\xa8.bmp", "\U0001f3a8.bmp", ""},                                // four bytes
+        {"\xf4\x90\x80\x80.bmp", "\ufffd\ufffd\ufffd\ufffd.bmp", "f49080802e626d70"},  // over U+10FFFF
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hex);
+        BMPImage image;
+        ASSERT_TRUE(image.Save(Path(c.name).c_str()));
+        const ProcessResult run = Info({"--json", Path(c.name)});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const json object = Parse(run.out);
+        ASSERT_FALSE(object.is_discarded()) << run.out;
+        EXPECT_EQ(object.at("path"), Path(c.shown));
+        if (c.hex.empty()) {
+            EXPECT_FALSE(object.contains("path_hex"));
+        } else {
+            std::string directoryHex;
+            for (const unsigned char byte : dir.Path().string() + "/") {
+                const char digits[] = "0123456789abcdef";
+                directoryHex += {digits[byte >> 4], digits[byte & 15]};
+            }
+            EXPECT_EQ(object.at("path_hex"), directoryHex + c.hex);
+        }
+    }
+}
+
+TEST_F(InfoTest, OtherFormatsAreNamedWithoutHeaderFields) {
+    const std::pair<Bytes, std::string> cases[] = {
+        {{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R'}, "a PNG file"},
+        {{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0}, "a JPEG file"},
+        {{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, "a GIF file"},
+        {{'<', '!', 'D', 'O', 'C', 'T', 'Y', 'P', 'E', ' ', 'h', 't', 'm', 'l', '>'}, "not a BMP file"},
+    };
+    for (const auto& [bytes, what] : cases) {
+        SCOPED_TRACE(what);
+        WriteBytes(dir / "renamed.bmp", bytes);
+        const ProcessResult text = Info({Path("renamed.bmp")});
+        EXPECT_EQ(text.exitCode, 1);
+        EXPECT_EQ(text.out, Path("renamed.bmp") + "\n  loads            no: " + what + "\n");
+        const json object = Parse(Info({"--json", Path("renamed.bmp")}).out);
+        EXPECT_EQ(object, (json{{"path", Path("renamed.bmp")}, {"loads", false}, {"reason", what}}));
+    }
 }
 
 TEST_F(InfoTest, TextIsOneAlignedBlockPerFile) {

@@ -63,7 +63,7 @@ TEST_F(PaintOptionsTest, RadiusAndLevelsSelectTheOilPaintEffect) {
         std::vector<std::string> arguments{"paint"};
         arguments.insert(arguments.end(), bad.begin(), bad.end());
         arguments.insert(arguments.end(), {Path("in.bmp"), Path("bad.bmp")});
-        EXPECT_NE(Florwash(arguments).exitCode, 0) << bad[0] << " " << bad[1];
+        EXPECT_EQ(Florwash(arguments).exitCode, 2) << bad[0] << " " << bad[1];
         EXPECT_FALSE(std::filesystem::exists(dir / "bad.bmp"));
     }
 }
@@ -100,7 +100,7 @@ TEST_F(PaintOptionsTest, BatchRefusesInputsThatWouldShareAnOutputName) {
     MakeSource("a/same.bmp", 12, 12, 1);
     MakeSource("b/same.bmp", 12, 12, 2);
     const ProcessResult run = Florwash({"paint", "--output-dir", Path("out"), Path("a/same.bmp"), Path("b/same.bmp")});
-    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("would both be painted into"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "out" / "same.bmp"));
 }

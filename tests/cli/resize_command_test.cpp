@@ -79,7 +79,7 @@ TEST_F(ResizeTest, UsageErrorsWriteNothing) {
     };
     for (const auto& arguments : usages) {
         const ProcessResult run = Resize(arguments);
-        EXPECT_NE(run.exitCode, 0) << arguments.size();
+        EXPECT_EQ(run.exitCode, 2) << arguments.size();
         EXPECT_NE(run.err, "");
         EXPECT_FALSE(std::filesystem::exists(dir / "out.bmp"));
     }

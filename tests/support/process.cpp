@@ -23,7 +23,8 @@ std::string Slurp(const std::filesystem::path& path) {
 
 }  // namespace
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments) {
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::function<void(pid_t)>& whileRunning) {
     TempDir scratch;
     const std::string outPath = (scratch / "stdout").string();
     const std::string errPath = (scratch / "stderr").string();
@@ -42,9 +43,11 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     ProcessResult result;
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        if (whileRunning) whileRunning(pid);
         int status = 0;
         waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.killedBy = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + result.killedBy;
     }
     posix_spawn_file_actions_destroy(&actions);
     result.out = Slurp(outPath);
