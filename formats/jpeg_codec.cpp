@@ -1,0 +1,236 @@
+#include "formats/jpeg_codec.h"
+
+#include <turbojpeg.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+
+#include "bitmap/image_limits.h"
+#include "formats/jpeg_markers.h"
+#include "formats/no_exceptions.h"
+
+namespace florwash {
+
+namespace {
+
+struct HandleDestroy {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+using Handle = std::unique_ptr<void, HandleDestroy>;
+
+// The message libjpeg gives when the data ends before the image does; it then
+// fills the rest with grey and goes on, which this decoder does not accept.
+constexpr std::string_view kPrematureEnd = "Premature end of JPEG file";
+
+DecodeStatus Failure(DecodeError error, std::string detail = {}) {
+    DecodeStatus status;
+    status.error = error;
+    status.format = ImageFormat::Jpeg;
+    status.detail = std::move(detail);
+    return status;
+}
+
+DecodeStatus SizeFailure(DecodeError error, std::int32_t width, std::int32_t height) {
+    DecodeStatus status = Failure(error);
+    status.width = width;
+    status.height = height;
+    return status;
+}
+
+std::string_view ColourSpaceName(int colourSpace) {
+    switch (colourSpace) {
+        case TJCS_GRAY:
+            return "grey";
+        case TJCS_RGB:
+            return "RGB";
+        case TJCS_CMYK:
+            return "CMYK";
+        case TJCS_YCCK:
+            return "YCCK";
+        default:
+            return "YCbCr";
+    }
+}
+
+struct FrameHeader {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    int colourSpace = TJCS_YCbCr;
+};
+
+// The frame header through TurboJPEG, with the pixel limit applied.
+DecodeStatus ReadFrameHeader(void* handle, std::span<const std::uint8_t> bytes, const JpegMarkers& markers,
+                             FrameHeader& frame) {
+    int width = 0, height = 0, subsampling = 0;
+    if (tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling, &frame.colourSpace) !=
+        0) {
+        return markers.endedEarly ? Failure(DecodeError::Truncated)
+                                  : Failure(DecodeError::Corrupt, tjGetErrorStr2(handle));
+    }
+    frame.width = width;
+    frame.height = height;
+    if (!PixelCountWithinLimit(width, height)) return SizeFailure(DecodeError::TooLarge, width, height);
+    return Failure(DecodeError::None);
+}
+
+DecodeStatus OpenJpeg(void* handle, std::span<const std::uint8_t> bytes, JpegMarkers& markers, FrameHeader& frame) {
+    if (DetectFormat(bytes) != ImageFormat::Jpeg) return Failure(DecodeError::WrongFormat);
+    if (handle == nullptr) return Failure(DecodeError::OutOfMemory);
+    markers = ScanJpegMarkers(bytes);
+    return ReadFrameHeader(handle, bytes, markers, frame);
+}
+
+// Decodes into the image's pixel block: four bytes a pixel, Blue Green Red and
+// a filler byte for colour, C M Y K for CMYK. Warnings other than the end of
+// the data (extraneous bytes before a marker, say) leave a usable picture.
+DecodeStatus DecodeInto(void* handle, std::span<const std::uint8_t> bytes, const FrameHeader& frame, bool cmyk,
+                        BMPImage& image) {
+    if (!image.SetDimensions(frame.width, frame.height)) {
+        return SizeFailure(DecodeError::OutOfMemory, frame.width, frame.height);
+    }
+    // The progressive scan limit stops a forged file of many tiny scans from
+    // taking minutes to decode.
+    if (tjDecompress2(handle, bytes.data(), bytes.size(), reinterpret_cast<unsigned char*>(image.Row(0)), frame.width,
+                      frame.width * static_cast<int>(sizeof(Pixel)), frame.height, cmyk ? TJPF_CMYK : TJPF_BGRX,
+                      TJFLAG_LIMITSCANS) != 0) {
+        const std::string_view message = tjGetErrorStr2(handle);
+        if (message.starts_with(kPrematureEnd)) return Failure(DecodeError::Truncated);
+        if (tjGetErrorCode(handle) == TJERR_FATAL) return Failure(DecodeError::Corrupt, std::string(message));
+    }
+    return Failure(DecodeError::None);
+}
+
+std::uint8_t Product(std::uint32_t a, std::uint32_t b) { return static_cast<std::uint8_t>((a * b + 127) / 255); }
+
+// Red is (1 - C)(1 - K) and so on. Inverted samples already hold 1 - C.
+void CmykToRgb(BMPImage& image, bool inverted) {
+    const std::uint8_t flip = inverted ? 0 : 255;
+    for (std::int32_t row = 0; row < image.Height(); ++row) {
+        Pixel* pixel = image.Row(row);
+        for (std::int32_t column = 0; column < image.Width(); ++column) {
+            const Pixel cmyk = pixel[column];  // Blue, Green, Red, Alpha hold C, M, Y, K
+            const std::uint32_t k = cmyk.Alpha ^ flip;
+            pixel[column] =
+                Pixel{Product(cmyk.Red ^ flip, k), Product(cmyk.Green ^ flip, k), Product(cmyk.Blue ^ flip, k), 0};
+        }
+    }
+}
+
+void ClearAlpha(BMPImage& image) {
+    for (std::int32_t row = 0; row < image.Height(); ++row) {
+        Pixel* pixel = image.Row(row);
+        for (std::int32_t column = 0; column < image.Width(); ++column) pixel[column].Alpha = 0;
+    }
+}
+
+// How each EXIF orientation maps the stored picture to the shown one: shown
+// pixel (x, y) is stored pixel (u, v), where (u, v) is (y, x) when the sides
+// are swapped and (x, y) otherwise, then u mirrored to width - 1 - u and v to
+// height - 1 - v where marked. Orientation 6, a quarter turn clockwise, is
+// a swap with mirrored rows: its top left pixel is the stored bottom left.
+struct OrientationMap {
+    bool swapSides;
+    bool mirrorColumns;
+    bool mirrorRows;
+};
+
+constexpr std::array<OrientationMap, 8> kOrientations{{
+    {false, false, false},  // 1: as stored
+    {false, true, false},   // 2: mirrored left to right
+    {false, true, true},    // 3: turned half round
+    {false, false, true},   // 4: mirrored top to bottom
+    {true, false, false},   // 5: mirrored along the main diagonal
+    {true, false, true},    // 6: turned a quarter clockwise
+    {true, true, true},     // 7: mirrored along the other diagonal
+    {true, true, false},    // 8: turned a quarter anticlockwise
+}};
+
+bool Orient(const BMPImage& stored, std::int32_t orientation, BMPImage& shown) {
+    const OrientationMap& map = kOrientations[static_cast<std::size_t>(orientation - 1)];
+    const std::ptrdiff_t width = stored.Width(), height = stored.Height();
+    if (!shown.SetDimensions(map.swapSides ? stored.Height() : stored.Width(),
+                             map.swapSides ? stored.Width() : stored.Height())) {
+        return false;
+    }
+    // Index steps in the stored pixel block along u and v, and where (0, 0) lands.
+    const std::ptrdiff_t uStep = map.mirrorColumns ? -1 : 1;
+    const std::ptrdiff_t vStep = map.mirrorRows ? -width : width;
+    const std::ptrdiff_t start = (map.mirrorColumns ? width - 1 : 0) + (map.mirrorRows ? (height - 1) * width : 0);
+    const std::ptrdiff_t xStep = map.swapSides ? vStep : uStep;
+    const std::ptrdiff_t yStep = map.swapSides ? uStep : vStep;
+    const Pixel* source = stored.Row(0);
+    for (std::int32_t y = 0; y < shown.Height(); ++y) {
+        Pixel* out = shown.Row(y);
+        std::ptrdiff_t at = start + y * yStep;
+        for (std::int32_t x = 0; x < shown.Width(); ++x, at += xStep) out[x] = source[at];
+    }
+    return true;
+}
+
+}  // namespace
+
+DecodeStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts) {
+    return DecodeWithoutExceptions(ImageFormat::Jpeg, [&] {
+        const Handle handle(tjInitDecompress());
+        JpegMarkers markers;
+        FrameHeader frame;
+        DecodeStatus status = OpenJpeg(handle.get(), bytes, markers, frame);
+        if (status.ok()) {
+            facts.width = frame.width;
+            facts.height = frame.height;
+            facts.colourSpace = ColourSpaceName(frame.colourSpace);
+            facts.progressive = markers.Progressive();
+            facts.orientation = markers.orientation;
+        }
+        return status;
+    });
+}
+
+DecodeStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image) {
+    return DecodeWithoutExceptions(ImageFormat::Jpeg, [&] {
+        const Handle handle(tjInitDecompress());
+        JpegMarkers markers;
+        FrameHeader frame;
+        DecodeStatus status = OpenJpeg(handle.get(), bytes, markers, frame);
+        if (!status.ok()) return status;
+        const bool cmyk = frame.colourSpace == TJCS_CMYK || frame.colourSpace == TJCS_YCCK;
+        // Pictures to be turned or mirrored are decoded apart and then moved.
+        BMPImage stored;
+        BMPImage& target = markers.orientation == 1 ? image : stored;
+        status = DecodeInto(handle.get(), bytes, frame, cmyk, target);
+        if (!status.ok()) return status;
+        if (cmyk) {
+            CmykToRgb(target, markers.adobe);
+        } else {
+            ClearAlpha(target);
+        }
+        image.SetDepth(24);
+        if (markers.orientation != 1 && !Orient(stored, markers.orientation, image)) {
+            return SizeFailure(DecodeError::OutOfMemory, frame.height, frame.width);
+        }
+        return status;
+    });
+}
+
+bool EncodeJpeg(const BMPImage& image, std::int32_t quality, std::vector<std::uint8_t>& jpeg) {
+    jpeg.clear();
+    if (quality < 1 || quality > 100) return false;
+    return EncodeWithoutExceptions([&] {
+        const Handle handle(tjInitCompress());
+        if (!handle) return false;
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        // Blue, Green, Red and a filler byte is the layout of a Pixel, so the
+        // encoder reads the image's own memory.
+        const int error = tjCompress2(handle.get(), reinterpret_cast<const unsigned char*>(image.Row(0)), image.Width(),
+                                      image.Width() * static_cast<int>(sizeof(Pixel)), image.Height(), TJPF_BGRX,
+                                      &buffer, &size, TJSAMP_420, quality, 0);
+        const std::unique_ptr<unsigned char, decltype(&tjFree)> owned(buffer, &tjFree);
+        if (error != 0 || !owned) return false;
+        jpeg.assign(owned.get(), owned.get() + size);
+        return true;
+    });
+}
+
+}  // namespace florwash
