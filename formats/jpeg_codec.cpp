@@ -103,16 +103,18 @@ DecodeStatus DecodeInto(void* handle, std::span<const std::uint8_t> bytes, const
 
 std::uint8_t Product(std::uint32_t a, std::uint32_t b) { return static_cast<std::uint8_t>((a * b + 127) / 255); }
 
-// Red is (1 - C)(1 - K) and so on. Inverted samples already hold 1 - C.
-void CmykToRgb(BMPImage& image, bool inverted) {
-    const std::uint8_t flip = inverted ? 0 : 255;
+// Red is (1 - C)(1 - K) and so on. The samples are taken as inverted, as
+// Adobe's programs store them, so they already hold 1 - C; files with plain
+// samples are too rare for other readers to assume them either, even where
+// the Adobe segment that would mark the inverted ones is missing.
+void CmykToRgb(BMPImage& image) {
     for (std::int32_t row = 0; row < image.Height(); ++row) {
         Pixel* pixel = image.Row(row);
         for (std::int32_t column = 0; column < image.Width(); ++column) {
-            const Pixel cmyk = pixel[column];  // Blue, Green, Red, Alpha hold C, M, Y, K
-            const std::uint32_t k = cmyk.Alpha ^ flip;
-            pixel[column] =
-                Pixel{Product(cmyk.Red ^ flip, k), Product(cmyk.Green ^ flip, k), Product(cmyk.Blue ^ flip, k), 0};
+            // The decoder stored C, M, Y, K in the four bytes of the pixel.
+            const Pixel stored = pixel[column];
+            const std::uint8_t cyan = stored.Blue, magenta = stored.Green, yellow = stored.Red, black = stored.Alpha;
+            pixel[column] = Pixel{Product(yellow, black), Product(magenta, black), Product(cyan, black), 0};
         }
     }
 }
@@ -201,7 +203,7 @@ DecodeStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image) {
         status = DecodeInto(handle.get(), bytes, frame, cmyk, target);
         if (!status.ok()) return status;
         if (cmyk) {
-            CmykToRgb(target, markers.adobe);
+            CmykToRgb(target);
         } else {
             ClearAlpha(target);
         }

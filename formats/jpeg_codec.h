@@ -27,8 +27,8 @@ DecodeStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts
 
 // Decodes the JPEG file in bytes (baseline or progressive; grey, YCbCr, RGB,
 // CMYK or YCCK) into image at depth 24 with Alpha 0. CMYK is converted to RGB
-// by multiplying each colour with the black channel, its samples taken as
-// inverted when an Adobe segment is present (as Adobe's programs store them).
+// by multiplying each colour with the black channel, the samples taken as
+// inverted, as Adobe's programs store them and other readers assume.
 // The EXIF orientation is applied after decoding, so the image stands as the
 // camera meant it; orientations 5 to 8 swap width and height. The pixel limit
 // is checked from the frame header before anything is allocated. A file that

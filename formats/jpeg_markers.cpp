@@ -10,7 +10,6 @@ namespace {
 constexpr std::uint8_t kStartOfScan = 0xDA;
 constexpr std::uint8_t kEndOfImage = 0xD9;
 constexpr std::uint8_t kApp1 = 0xE1;
-constexpr std::uint8_t kApp14 = 0xEE;
 constexpr std::uint16_t kOrientationTag = 0x0112;
 constexpr std::uint16_t kShortType = 3;
 
@@ -76,8 +75,6 @@ void NoteSegment(std::uint8_t marker, std::span<const std::uint8_t> payload, boo
         // Only the first EXIF segment counts, as for other readers.
         sawExif = true;
         markers.orientation = ExifOrientation(payload.subspan(6));
-    } else if (marker == kApp14 && StartsWith(payload, "Adobe")) {
-        markers.adobe = true;
     }
 }
 

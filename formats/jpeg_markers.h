@@ -1,8 +1,7 @@
 #pragma once
 
 // The few facts of a JPEG file's marker segments that the TurboJPEG API does
-// not report: how the frame is coded, whether an Adobe segment says the CMYK
-// samples are stored inverted, and the EXIF orientation.
+// not report: how the frame is coded and the EXIF orientation.
 
 #include <cstdint>
 #include <span>
@@ -15,7 +14,6 @@ struct JpegMarkers {
     // The start-of-frame marker's second byte (0xC0 baseline, 0xC2
     // progressive, ...), 0 when none was seen.
     std::uint8_t frameMarker = 0;
-    bool adobe = false;            // an APP14 "Adobe" segment
     std::int32_t orientation = 1;  // EXIF tag 0x0112, 1 ... 8; 1 when absent or invalid
 
     bool Progressive() const;
