@@ -47,6 +47,7 @@ std::uint32_t BigEndian32(std::span<const std::uint8_t> bytes, std::size_t at) {
 
 DecodeStatus FromSpngError(int error, std::span<const std::uint8_t> bytes) {
     switch (error) {
+        case SPNG_IO_EOF:  // the buffer ends inside a chunk or before IEND's turn
         case SPNG_EOF:
             return Failure(DecodeError::Truncated);
         case SPNG_EMEM:
