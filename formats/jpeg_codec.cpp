@@ -19,8 +19,7 @@ struct HandleDestroy {
 };
 using Handle = std::unique_ptr<void, HandleDestroy>;
 
-// The message libjpeg gives when the data ends before the image does; it then
-// fills the rest with grey and goes on, which this decoder does not accept.
+// The warning libjpeg gives when the data ends before the picture does.
 constexpr std::string_view kPrematureEnd = "Premature end of JPEG file";
 
 DecodeStatus Failure(DecodeError error, std::string detail = {}) {
@@ -59,15 +58,26 @@ struct FrameHeader {
     int colourSpace = TJCS_YCbCr;
 };
 
-// The frame header through TurboJPEG, with the pixel limit applied.
+// The decoder's last message without the prefix some of libjpeg's messages
+// carry, since the status says "corrupt JPEG data: " itself.
+std::string DecoderMessage(void* handle) {
+    constexpr std::string_view kPrefix = "Corrupt JPEG data: ";
+    std::string_view message = tjGetErrorStr2(handle);
+    if (message.starts_with(kPrefix)) message.remove_prefix(kPrefix.size());
+    return std::string(message);
+}
+
+// The frame header through TurboJPEG, with the pixel limit applied. The
+// library answers a file that ends inside its headers, or holds only tables,
+// with success and a size of 0 x 0.
 DecodeStatus ReadFrameHeader(void* handle, std::span<const std::uint8_t> bytes, const JpegMarkers& markers,
                              FrameHeader& frame) {
     int width = 0, height = 0, subsampling = 0;
-    if (tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling, &frame.colourSpace) !=
-        0) {
-        return markers.endedEarly ? Failure(DecodeError::Truncated)
-                                  : Failure(DecodeError::Corrupt, tjGetErrorStr2(handle));
-    }
+    const bool failed =
+        tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling, &frame.colourSpace) != 0;
+    if (markers.endedEarly && (failed || width < 1 || height < 1)) return Failure(DecodeError::Truncated);
+    if (failed) return Failure(DecodeError::Corrupt, DecoderMessage(handle));
+    if (width < 1 || height < 1) return Failure(DecodeError::Corrupt, "no frame before the end of the data");
     frame.width = width;
     frame.height = height;
     if (!PixelCountWithinLimit(width, height)) return SizeFailure(DecodeError::TooLarge, width, height);
@@ -82,21 +92,23 @@ DecodeStatus OpenJpeg(void* handle, std::span<const std::uint8_t> bytes, JpegMar
 }
 
 // Decodes into the image's pixel block: four bytes a pixel, Blue Green Red and
-// a filler byte for colour, C M Y K for CMYK. Warnings other than the end of
-// the data (extraneous bytes before a marker, say) leave a usable picture.
+// a filler byte for colour, C M Y K for CMYK. Any warning stops the decoder:
+// libjpeg warns where it guesses (grey for data that ended, or after bytes
+// it skipped), and once it has warned TurboJPEG reports a later error as a
+// warning too, so a picture decoded past a warning cannot be trusted. The
+// progressive scan limit stops a forged file of many tiny scans from taking
+// minutes to decode.
 DecodeStatus DecodeInto(void* handle, std::span<const std::uint8_t> bytes, const FrameHeader& frame, bool cmyk,
                         BMPImage& image) {
     if (!image.SetDimensions(frame.width, frame.height)) {
         return SizeFailure(DecodeError::OutOfMemory, frame.width, frame.height);
     }
-    // The progressive scan limit stops a forged file of many tiny scans from
-    // taking minutes to decode.
     if (tjDecompress2(handle, bytes.data(), bytes.size(), reinterpret_cast<unsigned char*>(image.Row(0)), frame.width,
                       frame.width * static_cast<int>(sizeof(Pixel)), frame.height, cmyk ? TJPF_CMYK : TJPF_BGRX,
-                      TJFLAG_LIMITSCANS) != 0) {
-        const std::string_view message = tjGetErrorStr2(handle);
+                      TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
+        const std::string message = DecoderMessage(handle);
         if (message.starts_with(kPrematureEnd)) return Failure(DecodeError::Truncated);
-        if (tjGetErrorCode(handle) == TJERR_FATAL) return Failure(DecodeError::Corrupt, std::string(message));
+        return Failure(DecodeError::Corrupt, message);
     }
     return Failure(DecodeError::None);
 }

@@ -32,8 +32,9 @@ DecodeStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts
 // The EXIF orientation is applied after decoding, so the image stands as the
 // camera meant it; orientations 5 to 8 swap width and height. The pixel limit
 // is checked from the frame header before anything is allocated. A file that
-// ends before its last scan is refused as truncated, not shown half grey. On
-// failure the image holds no meaningful picture.
+// ends before its last scan is refused as truncated, not shown half grey, and
+// any other damage libjpeg would warn about and guess past is refused as
+// corrupt. On failure the image holds no meaningful picture.
 DecodeStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image);
 
 // Encodes image's colour (Alpha is ignored) as a baseline JPEG with standard
