@@ -7,7 +7,7 @@ namespace florwash {
 namespace {
 
 // The size phrases are the BMP reader's, so every format words them alike.
-std::string SizeFailure(LoadError error, std::int32_t width, std::int32_t height) {
+std::string SizePhrase(LoadError error, std::int32_t width, std::int32_t height) {
     LoadStatus status;
     status.error = error;
     status.width = width;
@@ -31,9 +31,9 @@ std::string DecodeStatus::Describe() const {
         case DecodeError::Unsupported:
             return "unsupported " + name + ": " + detail;
         case DecodeError::TooLarge:
-            return SizeFailure(LoadError::TooLarge, width, height);
+            return SizePhrase(LoadError::TooLarge, width, height);
         case DecodeError::OutOfMemory:
-            return SizeFailure(LoadError::OutOfMemory, width, height);
+            return SizePhrase(LoadError::OutOfMemory, width, height);
     }
     return "unknown error";
 }

@@ -7,12 +7,14 @@
 #include <memory>
 
 #include "bitmap/image_limits.h"
+#include "formats/codec_support.h"
 #include "formats/jpeg_markers.h"
-#include "formats/no_exceptions.h"
 
 namespace florwash {
 
 namespace {
+
+constexpr ImageFormat kFormat = ImageFormat::Jpeg;
 
 struct HandleDestroy {
     void operator()(void* handle) const { tjDestroy(handle); }
@@ -21,21 +23,6 @@ using Handle = std::unique_ptr<void, HandleDestroy>;
 
 // The warning libjpeg gives when the data ends before the picture does.
 constexpr std::string_view kPrematureEnd = "Premature end of JPEG file";
-
-DecodeStatus Failure(DecodeError error, std::string detail = {}) {
-    DecodeStatus status;
-    status.error = error;
-    status.format = ImageFormat::Jpeg;
-    status.detail = std::move(detail);
-    return status;
-}
-
-DecodeStatus SizeFailure(DecodeError error, std::int32_t width, std::int32_t height) {
-    DecodeStatus status = Failure(error);
-    status.width = width;
-    status.height = height;
-    return status;
-}
 
 std::string_view ColourSpaceName(int colourSpace) {
     switch (colourSpace) {
@@ -75,18 +62,19 @@ DecodeStatus ReadFrameHeader(void* handle, std::span<const std::uint8_t> bytes, 
     int width = 0, height = 0, subsampling = 0;
     const bool failed =
         tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling, &frame.colourSpace) != 0;
-    if (markers.endedEarly && (failed || width < 1 || height < 1)) return Failure(DecodeError::Truncated);
-    if (failed) return Failure(DecodeError::Corrupt, DecoderMessage(handle));
-    if (width < 1 || height < 1) return Failure(DecodeError::Corrupt, "no frame before the end of the data");
+    if (markers.endedEarly && (failed || width < 1 || height < 1)) return MakeStatus(kFormat, DecodeError::Truncated);
+    if (failed) return MakeStatus(kFormat, DecodeError::Corrupt, DecoderMessage(handle));
+    if (width < 1 || height < 1)
+        return MakeStatus(kFormat, DecodeError::Corrupt, "no frame before the end of the data");
     frame.width = width;
     frame.height = height;
-    if (!PixelCountWithinLimit(width, height)) return SizeFailure(DecodeError::TooLarge, width, height);
-    return Failure(DecodeError::None);
+    if (!PixelCountWithinLimit(width, height)) return MakeSizeStatus(kFormat, DecodeError::TooLarge, width, height);
+    return MakeStatus(kFormat, DecodeError::None);
 }
 
 DecodeStatus OpenJpeg(void* handle, std::span<const std::uint8_t> bytes, JpegMarkers& markers, FrameHeader& frame) {
-    if (DetectFormat(bytes) != ImageFormat::Jpeg) return Failure(DecodeError::WrongFormat);
-    if (handle == nullptr) return Failure(DecodeError::OutOfMemory);
+    if (DetectFormat(bytes) != kFormat) return MakeStatus(kFormat, DecodeError::WrongFormat);
+    if (handle == nullptr) return MakeStatus(kFormat, DecodeError::OutOfMemory);
     markers = ScanJpegMarkers(bytes);
     return ReadFrameHeader(handle, bytes, markers, frame);
 }
@@ -101,16 +89,16 @@ DecodeStatus OpenJpeg(void* handle, std::span<const std::uint8_t> bytes, JpegMar
 DecodeStatus DecodeInto(void* handle, std::span<const std::uint8_t> bytes, const FrameHeader& frame, bool cmyk,
                         BMPImage& image) {
     if (!image.SetDimensions(frame.width, frame.height)) {
-        return SizeFailure(DecodeError::OutOfMemory, frame.width, frame.height);
+        return MakeSizeStatus(kFormat, DecodeError::OutOfMemory, frame.width, frame.height);
     }
     if (tjDecompress2(handle, bytes.data(), bytes.size(), reinterpret_cast<unsigned char*>(image.Row(0)), frame.width,
                       frame.width * static_cast<int>(sizeof(Pixel)), frame.height, cmyk ? TJPF_CMYK : TJPF_BGRX,
                       TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
         const std::string message = DecoderMessage(handle);
-        if (message.starts_with(kPrematureEnd)) return Failure(DecodeError::Truncated);
-        return Failure(DecodeError::Corrupt, message);
+        if (message.starts_with(kPrematureEnd)) return MakeStatus(kFormat, DecodeError::Truncated);
+        return MakeStatus(kFormat, DecodeError::Corrupt, message);
     }
-    return Failure(DecodeError::None);
+    return MakeStatus(kFormat, DecodeError::None);
 }
 
 std::uint8_t Product(std::uint32_t a, std::uint32_t b) { return static_cast<std::uint8_t>((a * b + 127) / 255); }
@@ -185,7 +173,7 @@ bool Orient(const BMPImage& stored, std::int32_t orientation, BMPImage& shown) {
 }  // namespace
 
 DecodeStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts) {
-    return DecodeWithoutExceptions(ImageFormat::Jpeg, [&] {
+    return DecodeWithoutExceptions(kFormat, [&] {
         const Handle handle(tjInitDecompress());
         JpegMarkers markers;
         FrameHeader frame;
@@ -202,7 +190,7 @@ DecodeStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts
 }
 
 DecodeStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image) {
-    return DecodeWithoutExceptions(ImageFormat::Jpeg, [&] {
+    return DecodeWithoutExceptions(kFormat, [&] {
         const Handle handle(tjInitDecompress());
         JpegMarkers markers;
         FrameHeader frame;
@@ -221,7 +209,7 @@ DecodeStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image) {
         }
         image.SetDepth(24);
         if (markers.orientation != 1 && !Orient(stored, markers.orientation, image)) {
-            return SizeFailure(DecodeError::OutOfMemory, frame.height, frame.width);
+            return MakeSizeStatus(kFormat, DecodeError::OutOfMemory, frame.height, frame.width);
         }
         return status;
     });

@@ -6,11 +6,13 @@
 #include <memory>
 
 #include "bitmap/image_limits.h"
-#include "formats/no_exceptions.h"
+#include "formats/codec_support.h"
 
 namespace florwash {
 
 namespace {
+
+constexpr ImageFormat kFormat = ImageFormat::Png;
 
 // No side can exceed the pixel limit; the product is checked after the header.
 constexpr std::uint32_t kLargestSide = static_cast<std::uint32_t>(kMaxPixelCount);
@@ -30,22 +32,6 @@ struct ContextFree {
 };
 using Context = std::unique_ptr<spng_ctx, ContextFree>;
 
-DecodeStatus Failure(DecodeError error, std::string detail = {}) {
-    DecodeStatus status;
-    status.error = error;
-    status.format = ImageFormat::Png;
-    status.detail = std::move(detail);
-    return status;
-}
-
-DecodeStatus SizeFailure(DecodeError error, std::int64_t width, std::int64_t height) {
-    DecodeStatus status = Failure(error);
-    // PNG sides are at most 2^31 - 1, so they fit.
-    status.width = static_cast<std::int32_t>(width);
-    status.height = static_cast<std::int32_t>(height);
-    return status;
-}
-
 std::uint32_t BigEndian32(std::span<const std::uint8_t> bytes, std::size_t at) {
     return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
            bytes[at + 3];
@@ -55,31 +41,31 @@ DecodeStatus FromSpngError(int error, std::span<const std::uint8_t> bytes) {
     switch (error) {
         case SPNG_IO_EOF:  // the buffer ends inside a chunk or before IEND's turn
         case SPNG_EOF:
-            return Failure(DecodeError::Truncated);
+            return MakeStatus(kFormat, DecodeError::Truncated);
         case SPNG_EMEM:
-            return Failure(DecodeError::OutOfMemory);
+            return MakeStatus(kFormat, DecodeError::OutOfMemory);
         case SPNG_EUSER_WIDTH:
         case SPNG_EUSER_HEIGHT:
             // The decoder refused the header's size, so it has read the first
             // chunk: 8 signature bytes, length, "IHDR", width, height.
-            if (bytes.size() < 24) return Failure(DecodeError::TooLarge);
-            return SizeFailure(DecodeError::TooLarge, BigEndian32(bytes, 16), BigEndian32(bytes, 20));
+            if (bytes.size() < 24) return MakeStatus(kFormat, DecodeError::TooLarge);
+            return MakeSizeStatus(kFormat, DecodeError::TooLarge, BigEndian32(bytes, 16), BigEndian32(bytes, 20));
         default:
-            return Failure(DecodeError::Corrupt, spng_strerror(error));
+            return MakeStatus(kFormat, DecodeError::Corrupt, spng_strerror(error));
     }
 }
 
 // A decoder over bytes with the library's limits, and the header it read.
 DecodeStatus OpenPng(std::span<const std::uint8_t> bytes, Context& context, spng_ihdr& header) {
-    if (DetectFormat(bytes) != ImageFormat::Png) return Failure(DecodeError::WrongFormat);
+    if (DetectFormat(bytes) != kFormat) return MakeStatus(kFormat, DecodeError::WrongFormat);
     context.reset(spng_ctx_new(0));
-    if (!context) return Failure(DecodeError::OutOfMemory);
+    if (!context) return MakeStatus(kFormat, DecodeError::OutOfMemory);
     spng_set_image_limits(context.get(), kLargestSide, kLargestSide);
     spng_set_chunk_limits(context.get(), kLargestChunk, kChunkMemory);
     spng_set_png_buffer(context.get(), bytes.data(), bytes.size());
     if (const int error = spng_get_ihdr(context.get(), &header); error != 0) return FromSpngError(error, bytes);
     if (!PixelCountWithinLimit(header.width, header.height)) {
-        return SizeFailure(DecodeError::TooLarge, header.width, header.height);
+        return MakeSizeStatus(kFormat, DecodeError::TooLarge, header.width, header.height);
     }
     return {};
 }
@@ -142,7 +128,7 @@ int DecodeSixteenBit(spng_ctx* context, BMPImage& image, bool keepAlpha) {
 }  // namespace
 
 DecodeStatus ReadPngFacts(std::span<const std::uint8_t> bytes, PngFacts& facts) {
-    return DecodeWithoutExceptions(ImageFormat::Png, [&] {
+    return DecodeWithoutExceptions(kFormat, [&] {
         Context context;
         spng_ihdr header{};
         DecodeStatus status = OpenPng(bytes, context, header);
@@ -158,7 +144,7 @@ DecodeStatus ReadPngFacts(std::span<const std::uint8_t> bytes, PngFacts& facts) 
 }
 
 DecodeStatus DecodePng(std::span<const std::uint8_t> bytes, BMPImage& image) {
-    return DecodeWithoutExceptions(ImageFormat::Png, [&] {
+    return DecodeWithoutExceptions(kFormat, [&] {
         Context context;
         spng_ihdr header{};
         DecodeStatus status = OpenPng(bytes, context, header);
@@ -166,7 +152,7 @@ DecodeStatus DecodePng(std::span<const std::uint8_t> bytes, BMPImage& image) {
         const bool alpha = DeclaresAlpha(context.get(), header);
         image.SetDepth(alpha ? 32 : 24);
         if (!image.SetDimensions(static_cast<std::int32_t>(header.width), static_cast<std::int32_t>(header.height))) {
-            return SizeFailure(DecodeError::OutOfMemory, header.width, header.height);
+            return MakeSizeStatus(kFormat, DecodeError::OutOfMemory, header.width, header.height);
         }
         const int error = header.bit_depth == 16 ? DecodeSixteenBit(context.get(), image, alpha)
                                                  : DecodeEightBit(context.get(), image, alpha);
