@@ -44,70 +44,55 @@ const BMPImage* PaintedPhoto() {
     return painted->Width() == kWidth ? painted : nullptr;
 }
 
+using Picture = const BMPImage* (*)();
+using Encoder = bool (*)(const BMPImage&, std::vector<std::uint8_t>&);
+using Decoder = DecodeStatus (*)(std::span<const std::uint8_t>, BMPImage&);
+
+// The tool's choices: JPEG at the default quality, PNG without alpha.
+bool JpegAtDefaultQuality(const BMPImage& image, std::vector<std::uint8_t>& jpeg) {
+    return EncodeJpeg(image, kDefaultJpegQuality, jpeg);
+}
+
+bool OpaquePng(const BMPImage& image, std::vector<std::uint8_t>& png) { return EncodePng(image, false, png); }
+
 void ReportPixels(benchmark::State& state, std::size_t encodedSize) {
     state.SetItemsProcessed(state.iterations() * std::int64_t{kWidth} * kHeight);
     state.counters["bytes"] = static_cast<double>(encodedSize);
 }
 
-void JpegEncode(benchmark::State& state) {
-    const BMPImage* photo = Photo();
-    std::vector<std::uint8_t> jpeg;
-    if (photo == nullptr || !EncodeJpeg(*photo, static_cast<std::int32_t>(state.range(0)), jpeg)) {
-        state.SkipWithError("cannot make the photo");
+void Encode(benchmark::State& state, Picture picture, Encoder encode) {
+    const BMPImage* source = picture();
+    std::vector<std::uint8_t> encoded;
+    if (source == nullptr || !encode(*source, encoded)) {
+        state.SkipWithError("cannot make the picture");
         return;
     }
     for (auto _ : state) {
-        EncodeJpeg(*photo, static_cast<std::int32_t>(state.range(0)), jpeg);
-        benchmark::DoNotOptimize(jpeg.data());
+        encode(*source, encoded);
+        benchmark::DoNotOptimize(encoded.data());
     }
-    ReportPixels(state, jpeg.size());
+    ReportPixels(state, encoded.size());
 }
 
-void JpegDecode(benchmark::State& state) {
-    const BMPImage* photo = Photo();
-    std::vector<std::uint8_t> jpeg;
+void Decode(benchmark::State& state, Picture picture, Encoder encode, Decoder decode) {
+    const BMPImage* source = picture();
+    std::vector<std::uint8_t> encoded;
     BMPImage image;
-    if (photo == nullptr || !EncodeJpeg(*photo, kDefaultJpegQuality, jpeg) || !DecodeJpeg(jpeg, image).ok()) {
-        state.SkipWithError("cannot make the photo");
+    if (source == nullptr || !encode(*source, encoded) || !decode(encoded, image).ok()) {
+        state.SkipWithError("cannot make the picture");
         return;
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(DecodeJpeg(jpeg, image).ok());
+        benchmark::DoNotOptimize(decode(encoded, image).ok());
     }
-    ReportPixels(state, jpeg.size());
-}
-
-void PngEncode(benchmark::State& state) {
-    const BMPImage* photo = state.range(0) != 0 ? PaintedPhoto() : Photo();
-    std::vector<std::uint8_t> png;
-    if (photo == nullptr) {
-        state.SkipWithError("cannot make the photo");
-        return;
-    }
-    for (auto _ : state) {
-        EncodePng(*photo, false, png);
-        benchmark::DoNotOptimize(png.data());
-    }
-    ReportPixels(state, png.size());
-}
-
-void PngDecode(benchmark::State& state) {
-    const BMPImage* photo = state.range(0) != 0 ? PaintedPhoto() : Photo();
-    std::vector<std::uint8_t> png;
-    BMPImage image;
-    if (photo == nullptr || !EncodePng(*photo, false, png) || !DecodePng(png, image).ok()) {
-        state.SkipWithError("cannot make the photo");
-        return;
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(DecodePng(png, image).ok());
-    }
-    ReportPixels(state, png.size());
+    ReportPixels(state, encoded.size());
 }
 
 }  // namespace
 
-BENCHMARK(JpegEncode)->ArgName("quality")->Arg(kDefaultJpegQuality)->Unit(benchmark::kMillisecond);
-BENCHMARK(JpegDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(PngEncode)->ArgName("painted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(PngDecode)->ArgName("painted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Encode, jpeg, Photo, JpegAtDefaultQuality)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, jpeg, Photo, JpegAtDefaultQuality, DecodeJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Encode, png, Photo, OpaquePng)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, png, Photo, OpaquePng, DecodePng)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Encode, png_painted, PaintedPhoto, OpaquePng)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, png_painted, PaintedPhoto, OpaquePng, DecodePng)->Unit(benchmark::kMillisecond);

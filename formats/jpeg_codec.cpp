@@ -72,11 +72,18 @@ DecodeStatus ReadFrameHeader(void* handle, std::span<const std::uint8_t> bytes, 
     return MakeStatus(kFormat, DecodeError::None);
 }
 
-DecodeStatus OpenJpeg(void* handle, std::span<const std::uint8_t> bytes, JpegMarkers& markers, FrameHeader& frame) {
+// A decoder over a JPEG file whose headers it has read up to the first scan.
+struct OpenedJpeg {
+    Handle handle{tjInitDecompress()};
+    JpegMarkers markers;
+    FrameHeader frame;
+};
+
+DecodeStatus OpenJpeg(std::span<const std::uint8_t> bytes, OpenedJpeg& jpeg) {
     if (DetectFormat(bytes) != kFormat) return MakeStatus(kFormat, DecodeError::WrongFormat);
-    if (handle == nullptr) return MakeStatus(kFormat, DecodeError::OutOfMemory);
-    markers = ScanJpegMarkers(bytes);
-    return ReadFrameHeader(handle, bytes, markers, frame);
+    if (!jpeg.handle) return MakeStatus(kFormat, DecodeError::OutOfMemory);
+    jpeg.markers = ScanJpegMarkers(bytes);
+    return ReadFrameHeader(jpeg.handle.get(), bytes, jpeg.markers, jpeg.frame);
 }
 
 // Decodes into the image's pixel block: four bytes a pixel, Blue Green Red and
@@ -174,16 +181,14 @@ bool Orient(const BMPImage& stored, std::int32_t orientation, BMPImage& shown) {
 
 DecodeStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts) {
     return DecodeWithoutExceptions(kFormat, [&] {
-        const Handle handle(tjInitDecompress());
-        JpegMarkers markers;
-        FrameHeader frame;
-        DecodeStatus status = OpenJpeg(handle.get(), bytes, markers, frame);
+        OpenedJpeg jpeg;
+        DecodeStatus status = OpenJpeg(bytes, jpeg);
         if (status.ok()) {
-            facts.width = frame.width;
-            facts.height = frame.height;
-            facts.colourSpace = ColourSpaceName(frame.colourSpace);
-            facts.progressive = markers.Progressive();
-            facts.orientation = markers.orientation;
+            facts.width = jpeg.frame.width;
+            facts.height = jpeg.frame.height;
+            facts.colourSpace = ColourSpaceName(jpeg.frame.colourSpace);
+            facts.progressive = jpeg.markers.Progressive();
+            facts.orientation = jpeg.markers.orientation;
         }
         return status;
     });
@@ -191,16 +196,16 @@ DecodeStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts
 
 DecodeStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image) {
     return DecodeWithoutExceptions(kFormat, [&] {
-        const Handle handle(tjInitDecompress());
-        JpegMarkers markers;
-        FrameHeader frame;
-        DecodeStatus status = OpenJpeg(handle.get(), bytes, markers, frame);
+        OpenedJpeg jpeg;
+        DecodeStatus status = OpenJpeg(bytes, jpeg);
         if (!status.ok()) return status;
+        const FrameHeader& frame = jpeg.frame;
+        const std::int32_t orientation = jpeg.markers.orientation;
         const bool cmyk = frame.colourSpace == TJCS_CMYK || frame.colourSpace == TJCS_YCCK;
         // Pictures to be turned or mirrored are decoded apart and then moved.
         BMPImage stored;
-        BMPImage& target = markers.orientation == 1 ? image : stored;
-        status = DecodeInto(handle.get(), bytes, frame, cmyk, target);
+        BMPImage& target = orientation == 1 ? image : stored;
+        status = DecodeInto(jpeg.handle.get(), bytes, frame, cmyk, target);
         if (!status.ok()) return status;
         if (cmyk) {
             CmykToRgb(target);
@@ -208,7 +213,7 @@ DecodeStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image) {
             ClearAlpha(target);
         }
         image.SetDepth(24);
-        if (markers.orientation != 1 && !Orient(stored, markers.orientation, image)) {
+        if (orientation != 1 && !Orient(stored, orientation, image)) {
             return MakeSizeStatus(kFormat, DecodeError::OutOfMemory, frame.height, frame.width);
         }
         return status;

@@ -10,6 +10,7 @@
 
 #include "formats/jpeg_codec.h"
 #include "support/bmp_bytes.h"
+#include "support/fixture_names.h"
 #include "support/image_checks.h"
 
 using namespace florwash;
@@ -78,12 +79,7 @@ TEST_P(JpegFixtureTest, FactsComeFromTheHeaders) {
     EXPECT_EQ(facts.orientation, fixture.orientation);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, JpegFixtureTest, ::testing::ValuesIn(kJpegFixtures),
-                         [](const ::testing::TestParamInfo<JpegFixture>& fixture) {
-                             std::string name = fixture.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, JpegFixtureTest, ::testing::ValuesIn(kJpegFixtures), FixtureTestName());
 
 // The decoder's own library, run as djpeg, gives exactly the same pixels.
 TEST(JpegDecode, ExactlyAsDjpeg) {

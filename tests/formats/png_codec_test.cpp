@@ -9,6 +9,7 @@
 #include "bitmap/image_limits.h"
 #include "formats/png_codec.h"
 #include "support/bmp_bytes.h"
+#include "support/fixture_names.h"
 #include "support/image_checks.h"
 
 using namespace florwash;
@@ -95,12 +96,7 @@ TEST_P(PngFixtureTest, FactsComeFromTheHeader) {
     EXPECT_EQ(facts.interlaced, fixture.interlaced);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, PngFixtureTest, ::testing::ValuesIn(kPngFixtures),
-                         [](const ::testing::TestParamInfo<PngFixture>& fixture) {
-                             std::string name = fixture.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, PngFixtureTest, ::testing::ValuesIn(kPngFixtures), FixtureTestName());
 
 // The encoder writes truecolour, with alpha only when asked, and every pixel
 // comes back as it was.
