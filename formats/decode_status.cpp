@@ -28,8 +28,6 @@ std::string DecodeStatus::Describe() const {
             return "truncated " + name + " data";
         case DecodeError::Corrupt:
             return "corrupt " + name + " data: " + detail;
-        case DecodeError::Unsupported:
-            return "unsupported " + name + ": " + detail;
         case DecodeError::TooLarge:
             return SizePhrase(LoadError::TooLarge, width, height);
         case DecodeError::OutOfMemory:

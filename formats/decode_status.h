@@ -13,7 +13,6 @@ enum class DecodeError {
     WrongFormat,  // the bytes do not start with the decoder's signature
     Truncated,    // the data ends before the picture does
     Corrupt,      // the decoder found the data malformed (detail says how)
-    Unsupported,  // valid data of a kind the decoder does not read (detail)
     TooLarge,     // the header claims more than kMaxPixelCount pixels
     OutOfMemory,  // the pixels or the decoder's state could not be allocated
 };
@@ -21,7 +20,7 @@ enum class DecodeError {
 struct DecodeStatus {
     DecodeError error = DecodeError::None;
     ImageFormat format = ImageFormat::Unknown;  // what the bytes were read as
-    std::string detail;                         // the decoder's own words, for Corrupt and Unsupported
+    std::string detail;                         // the decoder's own words, for Corrupt
     std::int32_t width = 0;                     // the header's size, for TooLarge and OutOfMemory
     std::int32_t height = 0;
     // On success: the source carries transparency (an alpha channel, or a PNG
@@ -29,8 +28,9 @@ struct DecodeStatus {
     bool alphaDeclared = false;
 
     bool ok() const { return error == DecodeError::None; }
-    // A short phrase for a message: "truncated PNG data", "corrupt JPEG data:
-    // DETAIL", "not a PNG file: a GIF file", "too large: ...".
+    // A short phrase for a message: "not a PNG file", "truncated PNG data",
+    // "corrupt JPEG data: DETAIL", and for the sizes the BMP reader's phrases
+    // ("too large: W × H pixels, the limit is N pixels").
     std::string Describe() const;
 };
 
