@@ -45,3 +45,29 @@ done
     printf '\x00\x00\x00\x07\x00\x00\x00\x02\x00\x00\x00\x0f\x00\x0f\x00\x00\x00\x00\x00\x01'
     printf '\x00\x00\x00\x07\x00\x00\x00\x00\x00\x00\x00\xff\x00\xff\x00\x00\x00\x00\x00\x00'
 } > corpus/image_ops/oil-paint-steps
+
+# Picture files for the format layer: a PNG of each colour type (with 16-bit,
+# palette, interlaced and tRNS ones), each kind of JPEG, one turned by its
+# EXIF orientation, and files cut inside the image data or forged larger.
+mkdir -p corpus/formats
+formats=../tests/fixtures/formats
+for name in png-grey-1 png-grey-alpha-16 png-truecolour-8-trns png-truecolour-alpha-16-interlaced png-indexed-4-trns \
+    png-indexed-8-interlaced; do
+    cp "$formats/$name.png" corpus/formats/
+done
+for name in jpeg-baseline-420 jpeg-progressive-420 jpeg-grey jpeg-cmyk jpeg-ycck jpeg-orientation-6; do
+    cp "$formats/$name.jpg" corpus/formats/
+done
+png=$formats/png-truecolour-8.png
+head -c $(($(stat -c %s "$png") - 20)) "$png" > corpus/formats/png-cut-in-image-data.png
+jpeg=$formats/jpeg-progressive-420.jpg
+head -c $(($(stat -c %s "$jpeg") / 2)) "$jpeg" > corpus/formats/jpeg-cut-between-scans.jpg
+# The frame header of the baseline file claims 700 x 500 pixels: the decoder
+# allocates them and then finds the scan far too short.
+/usr/bin/python3 - "$formats/jpeg-baseline-420.jpg" corpus/formats/jpeg-claims-700x500.jpg <<'PYTHON'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+frame = data.index(b"\xff\xc0")
+data[frame + 5:frame + 9] = (500).to_bytes(2, "big") + (700).to_bytes(2, "big")
+open(sys.argv[2], "wb").write(data)
+PYTHON

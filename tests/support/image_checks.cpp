@@ -1,20 +1,44 @@
 #include "support/image_checks.h"
 
+#include <cstdlib>
 #include <random>
 
 namespace florwash {
 
 ::testing::AssertionResult SamePixels(const BMPImage& a, const BMPImage& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) {
-        return ::testing::AssertionFailure() << "size: have " << a.Width() << " x " << a.Height()
-                                             << ", want " << b.Width() << " x " << b.Height();
+        return ::testing::AssertionFailure()
+               << "size: have " << a.Width() << " x " << a.Height() << ", want " << b.Width() << " x " << b.Height();
     }
     for (std::int32_t row = 0; row < a.Height(); ++row) {
         for (std::int32_t column = 0; column < a.Width(); ++column) {
             if (!(a.At(column, row) == b.At(column, row))) {
-                return ::testing::AssertionFailure()
-                       << "pixel (" << column << ", " << row << "): have " << a.At(column, row)
-                       << ", want " << b.At(column, row);
+                return ::testing::AssertionFailure() << "pixel (" << column << ", " << row << "): have "
+                                                     << a.At(column, row) << ", want " << b.At(column, row);
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult MatchesRawSamples(const BMPImage& image, const std::vector<std::uint8_t>& raw, int channels,
+                                             int tolerance) {
+    const std::size_t expected = static_cast<std::size_t>(image.Width()) * image.Height() * channels;
+    if (raw.size() != expected) {
+        return ::testing::AssertionFailure() << "raw samples: have " << raw.size() << " bytes, want " << expected
+                                             << " for " << image.Width() << " x " << image.Height();
+    }
+    const std::uint8_t* sample = raw.data();
+    for (std::int32_t row = 0; row < image.Height(); ++row) {
+        for (std::int32_t column = 0; column < image.Width(); ++column, sample += channels) {
+            const Pixel pixel = image.Row(row)[column];
+            const std::uint8_t have[4] = {pixel.Red, pixel.Green, pixel.Blue, pixel.Alpha};
+            for (int channel = 0; channel < channels; ++channel) {
+                if (std::abs(int{have[channel]} - int{sample[channel]}) > tolerance) {
+                    return ::testing::AssertionFailure()
+                           << "pixel (" << column << ", " << row << ") sample " << channel << ": have "
+                           << int{have[channel]} << ", want " << int{sample[channel]} << " within " << tolerance;
+                }
             }
         }
     }

@@ -1,0 +1,54 @@
+#pragma once
+
+// What the PNG and JPEG codecs share: making their status records, and
+// keeping exceptions inside the format layer. The codecs call C libraries and
+// report through status records; the only exceptions their own code can raise
+// are allocation failures of vectors and strings.
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "formats/decode_status.h"
+
+namespace florwash {
+
+inline DecodeStatus MakeStatus(ImageFormat format, DecodeError error, std::string detail = {}) {
+    DecodeStatus status;
+    status.error = error;
+    status.format = format;
+    status.detail = std::move(detail);
+    return status;
+}
+
+// A status about the size a header gives. PNG sides are at most 2^31 - 1 and
+// JPEG sides 65535, so they fit.
+inline DecodeStatus MakeSizeStatus(ImageFormat format, DecodeError error, std::int64_t width, std::int64_t height) {
+    DecodeStatus status = MakeStatus(format, error);
+    status.width = static_cast<std::int32_t>(width);
+    status.height = static_cast<std::int32_t>(height);
+    return status;
+}
+
+// body() with any exception turned into an OutOfMemory status for format.
+template <typename Body>
+DecodeStatus DecodeWithoutExceptions(ImageFormat format, Body&& body) noexcept {
+    try {
+        return std::forward<Body>(body)();
+    } catch (const std::exception&) {
+        return MakeStatus(format, DecodeError::OutOfMemory);
+    }
+}
+
+// body() with any exception turned into false.
+template <typename Body>
+bool EncodeWithoutExceptions(Body&& body) noexcept {
+    try {
+        return std::forward<Body>(body)();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace florwash
