@@ -52,8 +52,11 @@ bool OutputsSpareTheInputs(const std::vector<std::string>& inputs, const std::fi
         if (stat(output.c_str(), &file) != 0) continue;
         const auto found = inputFiles.find({file.st_dev, file.st_ino});
         if (found != inputFiles.end()) {
-            ReportError("'" + input + "' would be painted over the input '" + found->second + "' ('" + output +
-                        "' is that file)");
+            std::string message = "'" + input + "' would be painted over " +
+                                  (found->second == input ? "itself" : "the input '" + found->second + "'");
+            // Named too when it is another spelling or a link.
+            if (output != found->second) message += " as '" + output + "'";
+            ReportError(message);
             return false;
         }
     }

@@ -190,7 +190,7 @@ TEST_F(OutputSafetyTest, BatchRefusesToPaintOverItsInputs) {
         SCOPED_TRACE(outputDir);
         const ProcessResult run = Florwash({"paint", "--output-dir", Path(outputDir), sources[0], sources[1]});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_NE(run.err.find("'" + sources[0] + "' would be painted over the input"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("'" + sources[0] + "' would be painted over itself"), std::string::npos) << run.err;
         for (const std::string& source : sources) EXPECT_EQ(ReadBytes(source), ReadBytes(dir / "in.bmp"));
     }
 }
