@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "bitmap/bmp_decoder.h"
+#include "bitmap/image_limits.h"
 #include "support/bmp_layout.h"
 #include "support/image_checks.h"
 
@@ -446,3 +448,69 @@ TEST(ReadBMP, ReadsOnlyWhatThePixelsNeedFromAnEndlessPipe) {
 }
 
 }  // namespace
+
+namespace {
+
+::testing::AssertionResult SameDepthAndPalette(const BMPImage& decoded, const BMPImage& loaded) {
+    if (decoded.Depth() != loaded.Depth()) {
+        return ::testing::AssertionFailure() << "depth " << decoded.Depth() << ", Load " << loaded.Depth();
+    }
+    for (std::int32_t index = 0; index < 256; ++index) {
+        if (!(decoded.PaletteColor(index) == loaded.PaletteColor(index))) {
+            return ::testing::AssertionFailure() << "palette entry " << index;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Load and DecodeBMP on one file, which both must accept with the same result.
+void ExpectSameAsLoad(const std::filesystem::path& path) {
+    SCOPED_TRACE(path.string());
+    BMPImage loaded;
+    ASSERT_TRUE(loaded.Load(path.c_str()));
+    BMPImage decoded;
+    const DecodeStatus status = DecodeBMP(ReadBytes(path), decoded);
+    ASSERT_TRUE(status.ok() && !status.truncated()) << status.Describe();
+    EXPECT_TRUE(SameDepthAndPalette(decoded, loaded));
+    EXPECT_TRUE(SamePixels(decoded, loaded));
+}
+
+}  // namespace
+
+// Where Load reads a file (uncompressed, bottom-up, every row present) and
+// defines its pixels as this reader does (not 16 bits, whose channels Load
+// scales by 8, and a full palette), both give the same image: over the
+// ImageMagick fixtures, and random files with random palettes, Alpha bytes
+// in the palette and in 32-bit pixels, random pad bytes and a gap before the
+// rows.
+TEST(DecodeBMP, AgreesWithLoadWhereBothDefineThePixels) {
+    for (const char* name : {"indexed-1bit.bmp", "indexed-4bit.bmp", "indexed-8bit.bmp", "indexed-8bit-v5-header.bmp",
+                             "truecolor-24bit.bmp"}) {
+        ExpectSameAsLoad(std::filesystem::path(FLORWASH_FIXTURES) / name);
+    }
+    TempDir dir;
+    std::mt19937 random(20240601);
+    for (int trial = 0; trial < 60; ++trial) {
+        const std::uint16_t depths[] = {1, 4, 8, 24, 32};
+        BmpLayout layout;
+        layout.bits = depths[trial % 5];
+        layout.width = 1 + static_cast<std::int32_t>(random() % 40);
+        layout.height = 1 + static_cast<std::int32_t>(random() % 12);
+        if (IsIndexedDepth(layout.bits)) {
+            for (int entry = 0; entry < 1 << layout.bits; ++entry) {
+                const std::uint32_t bits = random();
+                layout.palette.push_back(Pixel{static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+                                               static_cast<std::uint8_t>(bits >> 16),
+                                               static_cast<std::uint8_t>(bits >> 24)});
+            }
+        }
+        const std::size_t rowSize = static_cast<std::size_t>(*StoredRowSize(layout.width, layout.bits));
+        layout.pixelData.resize(rowSize * static_cast<std::size_t>(layout.height));
+        for (std::uint8_t& byte : layout.pixelData) byte = static_cast<std::uint8_t>(random());
+        if (trial % 3 == 0) {
+            layout.pixelOffset = 54 + 4 * static_cast<std::uint32_t>(layout.palette.size()) + random() % 64;
+        }
+        WriteBytes(dir / "random.bmp", BuildBmp(layout));
+        ExpectSameAsLoad(dir / "random.bmp");
+    }
+}
