@@ -7,6 +7,7 @@
 #include "bitmap/bmp_decoder.h"
 #include "bitmap/image_limits.h"
 #include "bitmap/pixel_data.h"
+#include "bitmap/pixel_words.h"
 #include "bitmap/resolution.h"
 #include "bitmap/rle_pixels.h"
 
@@ -30,6 +31,20 @@ void SetPalette(const BmpDescription& description, std::span<const std::uint8_t>
         const std::uint8_t fourth = description.paletteEntrySize == 4 ? headerBytes[at + 3] : 0;
         image.SetPaletteColor(index, Pixel{headerBytes[at], headerBytes[at + 1], headerBytes[at + 2], fourth});
     }
+}
+
+// Like BMPImage::DecodeRow24, but storing Alpha 0 instead of keeping the
+// pixel's own: the image is freshly white (Alpha 0) and long out of cache, so
+// not reading it back saves a pass over the image's memory.
+void DecodeRow24(const std::uint8_t* row, BMPImage& image, std::int32_t imageRow) {
+    Pixel* pixel = image.Row(imageRow);
+    // A word at a time; the last pixel bytewise, since its word would reach
+    // past the row's pixel bytes.
+    const std::int32_t last = image.Width() - 1;
+    for (std::int32_t column = 0; column < last; ++column, row += 3) {
+        StoreWord(&pixel[column], LoadWord(row) & ~kAlphaBits);
+    }
+    pixel[last] = Pixel{row[0], row[1], row[2], 0};
 }
 
 void DecodeRow2(const std::uint8_t* row, BMPImage& image, std::int32_t imageRow) {
@@ -70,7 +85,7 @@ public:
                 image.DecodeRow8(row, length, imageRow);
                 break;
             case 24:
-                image.DecodeRow24(row, length, imageRow);
+                DecodeRow24(row, image, imageRow);
                 break;
             default:
                 image.DecodeRow32(row, length, imageRow);
