@@ -14,9 +14,10 @@
 
 namespace {
 
-// Pixel data is collected in a buffer that doubles from this size up to what
-// the headers allow, so a short RLE file costs little memory.
-constexpr std::size_t kFirstPixelBuffer = std::size_t{1} << 20;
+// RLE data is collected in a buffer that doubles from this size up to what
+// the headers allow, so a short RLE file costs little memory. Uncompressed
+// data gets its exact size at once.
+constexpr std::uint64_t kFirstRleBuffer = std::uint64_t{1} << 20;
 
 DecodeStatus StreamError(DecodeError error) {
     DecodeStatus status;
@@ -39,11 +40,12 @@ void PassOver(std::uint64_t count, std::FILE* stream) {
 }
 
 // Pixel data up to bound bytes, starting with those already read with the
-// headers. Empty (with a null buffer) when the memory cannot be had.
+// headers, in a buffer of first bytes that doubles as needed. False when the
+// memory cannot be had.
 class PixelBuffer {
 public:
-    bool Collect(std::span<const std::uint8_t> already, std::uint64_t bound, std::FILE* stream) {
-        if (!Reserve(std::min<std::uint64_t>(std::max(already.size(), kFirstPixelBuffer), bound))) {
+    bool Collect(std::span<const std::uint8_t> already, std::uint64_t first, std::uint64_t bound, std::FILE* stream) {
+        if (!Reserve(std::min<std::uint64_t>(std::max<std::uint64_t>(already.size(), first), bound))) {
             return false;
         }
         std::copy(already.begin(), already.end(), buffer.get());
@@ -99,7 +101,9 @@ DecodeStatus ReadBMP(std::FILE* stream, BMPImage& image, const DecodeOptions& op
     }
     PixelBuffer pixels;
     const std::span<const std::uint8_t> already = PixelDataOf(description, headers);
-    if (!pixels.Collect(already, PixelDataBound(description), stream)) {
+    const std::uint64_t bound = PixelDataBound(description);
+    const bool rle = description.compression == kBiRle8 || description.compression == kBiRle4;
+    if (!pixels.Collect(already, rle ? kFirstRleBuffer : bound, bound, stream)) {
         DecodeStatus status = StatusOf(description);
         status.error = DecodeError::OutOfMemory;
         return status;

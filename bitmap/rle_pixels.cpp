@@ -25,18 +25,36 @@ public:
 
     bool Done() const { return y >= height; }
 
+    // count pixels of one index (RLE8), cut at the row's end. Most runs in
+    // real files are a few pixels long, and a loop that stops after each of
+    // them costs a mispredicted branch per run; so where the row has room,
+    // eight pixels are stored whatever the count. The extra ones are
+    // overwritten by whatever comes next, or made white again by Missing()
+    // when the data ends.
+    void Run(std::int32_t count, std::uint8_t index) {
+        const std::int32_t room = width - x;
+        const std::int32_t stored = std::min(count, room);
+        const Pixel colour = colors[index];
+        Pixel* out = row + x;
+        std::int32_t i = 0;
+        if (room >= kRunStores) {
+            for (; i < kRunStores; ++i) {
+                out[i] = colour;
+            }
+        }
+        for (; i < stored; ++i) {
+            out[i] = colour;
+        }
+        x += stored;
+    }
+
     // count pixels alternating between the colours of indices first and
-    // second (the same index for RLE8), cut at the row's end.
+    // second (RLE4), cut at the row's end.
     void Run(std::int32_t count, std::uint8_t first, std::uint8_t second) {
         const std::int32_t stored = std::min(count, width - x);
-        const Pixel a = colors[first];
-        const Pixel b = colors[second];
-        if (a == b) {
-            std::fill_n(row + x, stored, a);
-        } else {
-            for (std::int32_t i = 0; i < stored; ++i) {
-                row[x + i] = (i & 1) == 0 ? a : b;
-            }
+        const Pixel pair[2] = {colors[first], colors[second]};
+        for (std::int32_t i = 0; i < stored; ++i) {
+            row[x + i] = pair[i & 1];
         }
         x += stored;
     }
@@ -73,15 +91,20 @@ public:
     void EndOfBitmap() { SkipTo(0, height); }
     void Delta(std::uint8_t right, std::uint8_t up) { SkipTo(std::int64_t{x} + right, std::int64_t{y} + up); }
 
-    RlePixelsResult Missing() const {
+    // Counts what the data did not reach, and makes the rest of the current
+    // row white again, since runs store ahead of the position.
+    RlePixelsResult Finish() {
         if (Done()) {
             return {};
         }
+        std::fill(row + x, row + width, kWhite);
         const std::int64_t pixels = std::int64_t{height - y} * width - x;
         return {static_cast<std::int32_t>((pixels + width - 1) / width), pixels};
     }
 
 private:
+    static constexpr std::int32_t kRunStores = 8;
+
     BMPImage& image;
     const std::int32_t width;
     const std::int32_t height;
@@ -106,9 +129,9 @@ std::uint8_t AbsoluteIndex(const std::uint8_t* data, std::int32_t i, std::int32_
     return (i & 1) == 0 ? byte >> 4 : byte & 0x0F;
 }
 
-}  // namespace
-
-RlePixelsResult DecodeRlePixels(std::span<const std::uint8_t> data, std::int32_t bits, BMPImage& image) {
+template <std::int32_t Bits>
+RlePixelsResult DecodeRle(std::span<const std::uint8_t> data, BMPImage& image) {
+    constexpr std::int32_t bits = Bits;
     RleCanvas canvas(image);
     const std::uint8_t* bytes = data.data();
     const std::size_t size = data.size();
@@ -118,8 +141,11 @@ RlePixelsResult DecodeRlePixels(std::span<const std::uint8_t> data, std::int32_t
         const std::uint8_t value = bytes[at + 1];
         at += 2;
         if (count > 0) {
-            const bool rle8 = bits == 8;
-            canvas.Run(count, rle8 ? value : value >> 4, rle8 ? value : value & 0x0F);
+            if constexpr (Bits == 8) {
+                canvas.Run(count, value);
+            } else {
+                canvas.Run(count, value >> 4, value & 0x0F);
+            }
         } else if (value == kEndOfLine) {
             canvas.EndOfLine();
         } else if (value == kEndOfBitmap) {
@@ -143,5 +169,11 @@ RlePixelsResult DecodeRlePixels(std::span<const std::uint8_t> data, std::int32_t
             at += available;
         }
     }
-    return canvas.Missing();
+    return canvas.Finish();
+}
+
+}  // namespace
+
+RlePixelsResult DecodeRlePixels(std::span<const std::uint8_t> data, std::int32_t bits, BMPImage& image) {
+    return bits == 8 ? DecodeRle<8>(data, image) : DecodeRle<4>(data, image);
 }

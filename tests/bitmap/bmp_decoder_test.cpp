@@ -174,23 +174,24 @@ INSTANTIATE_TEST_SUITE_P(Rle, RleEscapes,
 
 TEST(DecodeBMP, RleDataEndingEarlyLeavesTheRestWhiteAndCountsIt) {
     BmpLayout layout;
-    layout.width = 4;
+    layout.width = 10;
     layout.height = 4;
     layout.bits = 8;
     layout.compression = 1;
     layout.palette = kFour;
-    layout.pixelData = {4, 1, 0, 0, 2, 2, 0, 5, 3};  // an absolute run of 5 cut after its first pixel
+    layout.pixelData = {10, 1, 0, 0, 2, 2, 0, 5, 3};  // an absolute run of 5 cut after its first pixel
     const Bytes file = BuildBmp(layout);
     BMPImage image;
     const DecodeStatus status = Decode(file, image);
     ASSERT_TRUE(status.ok());
-    EXPECT_EQ(status.missingPixels, 16 - 7);
+    EXPECT_EQ(status.missingPixels, 40 - 13);
     EXPECT_EQ(status.missingRows, 3);
-    EXPECT_NE(status.Describe().find("9 pixels missing"), std::string::npos) << status.Describe();
-    EXPECT_EQ(PictureOf(image), (Picture{{kWhite, kWhite, kWhite, kWhite},
-                                         {kWhite, kWhite, kWhite, kWhite},
-                                         {kBlue, kBlue, kGray, kWhite},
-                                         {kRed, kRed, kRed, kRed}}));
+    EXPECT_NE(status.Describe().find("27 pixels missing"), std::string::npos) << status.Describe();
+    Picture want(4, std::vector<Pixel>(10, kWhite));
+    want[2][0] = want[2][1] = kBlue;
+    want[2][2] = kGray;
+    want[3].assign(10, kRed);
+    EXPECT_EQ(PictureOf(image), want);
     EXPECT_EQ(Decode(file, image, {.refuseTruncated = true}).error, DecodeError::TruncatedPixels);
 }
 
