@@ -4,16 +4,18 @@
 
 #include "bitmap/bmp_decoder.h"
 #include "bitmap/bmp_headers.h"
-#include "bitmap/image_limits.h"
+#include "bitmap/file_status.h"
 
 namespace {
 
-std::string Dimensions(std::int32_t width, std::int32_t height) {
-    return std::to_string(width) + " \u00d7 " + std::to_string(height);
-}
-
-std::string WithSystemError(std::string text, int systemError) {
-    return systemError != 0 ? text + " (" + std::strerror(systemError) + ")" : text;
+// The refusals Load shares with this reader, worded as Load words them.
+std::string AsLoadWouldSay(LoadError error, const DecodeStatus& status) {
+    LoadStatus load;
+    load.error = error;
+    load.systemError = status.systemError;
+    load.width = status.width;
+    load.height = status.height;
+    return load.Describe();
 }
 
 // Names the refused feature: "embedded JPEG is not supported", "RLE24 is not
@@ -83,13 +85,13 @@ std::string DecodeStatus::Describe() const {
         case DecodeError::None:
             return truncated() ? "decoded; " + Missing(*this) : "decoded";
         case DecodeError::CannotOpen:
-            return WithSystemError("cannot be opened", systemError);
+            return AsLoadWouldSay(LoadError::CannotOpen, *this);
         case DecodeError::ReadFailed:
-            return WithSystemError("read error", systemError);
+            return systemError != 0 ? std::string("read error (") + std::strerror(systemError) + ")" : "read error";
         case DecodeError::NotBmp:
-            return "not a BMP file";
+            return AsLoadWouldSay(LoadError::NotBmp, *this);
         case DecodeError::TruncatedHeader:
-            return "truncated header";
+            return AsLoadWouldSay(LoadError::TruncatedHeader, *this);
         case DecodeError::UnknownHeaderSize:
             return "unknown header size " + std::to_string(headerSize);
         case DecodeError::UnsupportedBitDepth:
@@ -101,10 +103,9 @@ std::string DecodeStatus::Describe() const {
         case DecodeError::TopDownRle:
             return "top-down RLE is invalid";
         case DecodeError::BadDimensions:
-            return "bad dimensions " + Dimensions(width, height);
+            return AsLoadWouldSay(LoadError::BadDimensions, *this);
         case DecodeError::TooLarge:
-            return "too large: " + Dimensions(width, height) + " pixels, the limit is " +
-                   std::to_string(kMaxPixelCount) + " pixels";
+            return AsLoadWouldSay(LoadError::TooLarge, *this);
         case DecodeError::ZeroMask:
             return "zero bit mask";
         case DecodeError::NonContiguousMask:
@@ -118,7 +119,7 @@ std::string DecodeStatus::Describe() const {
         case DecodeError::TruncatedPixels:
             return Missing(*this);
         case DecodeError::OutOfMemory:
-            return "too large: not enough memory for " + Dimensions(width, height) + " pixels";
+            return AsLoadWouldSay(LoadError::OutOfMemory, *this);
     }
     return "unknown error";
 }
