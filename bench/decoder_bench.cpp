@@ -1,5 +1,6 @@
 // DecodeBMP against Load on a 4000 x 3000 photo-like file: 24 bits from
-// memory and through a file, and RLE8 from memory, in pixels per second.
+// memory and through a file, and RLE8 from memory, in pixels per second; and
+// InspectBMP on a forged header.
 
 #include <benchmark/benchmark.h>
 
@@ -55,8 +56,28 @@ void Load24(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
+// The headers of a forged 16000 x 16000 24-bit file with no pixel data: what
+// `florwash info` meets. Nothing is allocated.
+void InspectForgedHeader(benchmark::State& state) {
+    std::vector<std::uint8_t> header(54, 0);
+    auto put = [&header](std::size_t at, std::uint32_t value) {
+        for (std::size_t i = 0; i < 4; ++i) header[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put(10, 54);
+    put(14, 40);
+    put(18, 16000);
+    put(22, 16000);
+    put(26, 1 | 24 << 16);  // planes, bits per pixel
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(InspectBMP(header));
+    }
+}
+
 }  // namespace
 
+BENCHMARK(InspectForgedHeader);
 BENCHMARK(DecodeBMP24)->Unit(benchmark::kMillisecond);
 BENCHMARK(Load24)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadBMPFile24)->Unit(benchmark::kMillisecond);

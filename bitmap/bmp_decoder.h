@@ -1,7 +1,7 @@
 #pragma once
 
-// The full BMP reader, beside BMPImage::Load (which reads only uncompressed,
-// bottom-up files with a 40-byte header and stays as it is).
+// The full BMP reader, beside BMPImage::Load (which reads a narrow slice of
+// the format, uncompressed bottom-up files, and stays as it is).
 //
 // It reads every header kind (OS/2 1.x and 2.x, the 40-byte info header and
 // its 52, 56, 108 and 124-byte successors), rows bottom-up and top-down,
@@ -17,9 +17,10 @@
 //   entry's fourth byte, as Load takes it (0 for OS/2 1.x's 3-byte entries).
 // - 16, 24 and 32 bits keep their depth. Every channel of a bit field is
 //   scaled to 0 ... 255 with rounding (v x 255 / max), so a 5-bit 31 is 255.
-//   An alpha mask fills Alpha; without one Alpha is 0, except that 32-bit
-//   BI_RGB files keep their fourth byte in Alpha as Load does (not declared
-//   as alpha: most such files leave it 0 or fill it with junk).
+//   An alpha mask fills Alpha (Save writes 16-bit images as 5-6-5 without
+//   it); without one Alpha is 0, except that 32-bit BI_RGB files keep their
+//   fourth byte in Alpha as Load does (not declared as alpha: most such
+//   files leave it 0 or fill it with junk).
 // - The resolution goes through SetResolutionDPI (whole dots per inch, the
 //   only setter BMPImage has); the description carries the exact values.
 // - ICC profiles are reported, not applied.
