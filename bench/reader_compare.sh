@@ -39,10 +39,15 @@ if command -v convert >/dev/null && convert "$work/photo8.bmp" -compress RLE "BM
     has_convert=yes
 fi
 
-# Prints "name median fastest" for each line "name t0 t1 ..." (t0 dropped).
+# Prints "name median fastest" for each line "name t0 t1 ..." (t0 dropped),
+# and "name refused" for a reader that refused the file.
 summarise() {
     local name first rest
     while read -r name first rest; do
+        if [ "$first" = refused ]; then
+            echo "$name refused"
+            continue
+        fi
         tr ' ' '\n' <<< "$rest" | sort -g |
             awk -v name="$name" '{ t[NR] = $1 } END {
                 m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
@@ -62,7 +67,8 @@ compare() {
     echo "$title ($(stat -c %s "$file") bytes), median and fastest of $reps runs"
     printf '| %-22s | %9s | %9s | %12s |\n' reader "median ms" "fastest ms" "x DecodeBMP"
     printf '|%s|%s|%s|%s|\n' "------------------------" "----------:" "-----------:" "-------------:"
-    awk -v base="$base" '{ printf "| %-22s | %9.2f | %10.2f | %12.2f |\n", $1, $2, $3, $2 / base }' "$work/summary"
+    awk -v base="$base" '$2 == "refused" { printf "| %-22s | %9s | %10s | %12s |\n", $1, "refused", "", ""; next }
+        { printf "| %-22s | %9.2f | %10.2f | %12.2f |\n", $1, $2, $3, $2 / base }' "$work/summary"
     echo
 }
 

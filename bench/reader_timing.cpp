@@ -1,5 +1,6 @@
 // reader_timing FILE REPS: times this library's readers on one file and
-// prints, per reader, the milliseconds of each run, for reader_compare.sh:
+// prints, per reader, the milliseconds of each run (or "refused"), for
+// reader_compare.sh:
 //   DecodeBMP  (from memory: the file read once beforehand)
 //   ReadBMPFile (from the file)
 //   Load       (from the file)
@@ -21,8 +22,8 @@ void Time(const char* name, int reps, Run run) {
     for (int i = 0; i < reps; ++i) {
         const auto start = std::chrono::steady_clock::now();
         if (!run()) {
-            std::printf(" failed\n");
-            std::exit(1);
+            std::printf(" refused\n");
+            return;
         }
         const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
         std::printf(" %.3f", elapsed.count());

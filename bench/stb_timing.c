@@ -1,6 +1,7 @@
 /* stb_timing FILE REPS: times stb_image on one file, from memory
    (stbi_load_from_memory) and from the file (stbi_load), in milliseconds per
-   run, for reader_compare.sh. Built by the script against Debian's libstb-dev. */
+   run (or "refused": stb_image reads no RLE), for reader_compare.sh. Built by the script against Debian's libstb-dev.
+ */
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
 #include <stb/stb_image.h>
@@ -31,7 +32,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < reps; ++i) {
         double start = Now();
         unsigned char* pixels = stbi_load_from_memory(bytes, (int)size, &width, &height, &channels, 0);
-        if (!pixels) return 1;
+        if (!pixels) {
+            printf(" refused");
+            break;
+        }
         stbi_image_free(pixels);
         printf(" %.3f", Now() - start);
     }
@@ -39,7 +43,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < reps; ++i) {
         double start = Now();
         unsigned char* pixels = stbi_load(argv[1], &width, &height, &channels, 0);
-        if (!pixels) return 1;
+        if (!pixels) {
+            printf(" refused");
+            break;
+        }
         stbi_image_free(pixels);
         printf(" %.3f", Now() - start);
     }
