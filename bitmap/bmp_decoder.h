@@ -133,7 +133,8 @@ struct DecodeStatus {
     bool ok() const { return error == DecodeError::None; }
     bool truncated() const { return missingPixels > 0; }
     // A short phrase: "decoded", "decoded; pixel data ends early: 3 of 9 rows
-    // missing", "embedded JPEG is not supported", "bit masks overlap", ...
+    // incomplete, 27 pixels missing", "embedded JPEG is not supported", "bit
+    // masks overlap", ...
     std::string Describe() const;
 };
 
