@@ -46,7 +46,7 @@ const BMPImage* PaintedPhoto() {
 
 using Picture = const BMPImage* (*)();
 using Encoder = bool (*)(const BMPImage&, std::vector<std::uint8_t>&);
-using Decoder = DecodeStatus (*)(std::span<const std::uint8_t>, BMPImage&);
+using Decoder = CodecStatus (*)(std::span<const std::uint8_t>, BMPImage&);
 
 // The tool's choices: JPEG at the default quality, PNG without alpha.
 bool JpegAtDefaultQuality(const BMPImage& image, std::vector<std::uint8_t>& jpeg) {

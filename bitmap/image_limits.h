@@ -10,8 +10,13 @@ namespace florwash {
 // no product can overflow.
 
 // The largest image the library holds: 2^28 pixels (16384 x 16384), 1 GiB of
-// four-byte pixels in memory.
+// four-byte pixels in memory. A fuzzing build lowers it (FLORWASH_MAX_PIXEL_COUNT,
+// set by the fuzz preset) so that each input stays cheap.
+#ifdef FLORWASH_MAX_PIXEL_COUNT
+inline constexpr std::int64_t kMaxPixelCount = FLORWASH_MAX_PIXEL_COUNT;
+#else
 inline constexpr std::int64_t kMaxPixelCount = std::int64_t{1} << 28;
+#endif
 
 // True when width x height pixels are within kMaxPixelCount (both at least 1).
 // The sides are 64-bit so that a size worked out before it becomes an image

@@ -10,12 +10,12 @@
 #include <string>
 #include <utility>
 
-#include "formats/decode_status.h"
+#include "formats/codec_status.h"
 
 namespace florwash {
 
-inline DecodeStatus MakeStatus(ImageFormat format, DecodeError error, std::string detail = {}) {
-    DecodeStatus status;
+inline CodecStatus MakeStatus(ImageFormat format, CodecError error, std::string detail = {}) {
+    CodecStatus status;
     status.error = error;
     status.format = format;
     status.detail = std::move(detail);
@@ -24,8 +24,8 @@ inline DecodeStatus MakeStatus(ImageFormat format, DecodeError error, std::strin
 
 // A status about the size a header gives. PNG sides are at most 2^31 - 1 and
 // JPEG sides 65535, so they fit.
-inline DecodeStatus MakeSizeStatus(ImageFormat format, DecodeError error, std::int64_t width, std::int64_t height) {
-    DecodeStatus status = MakeStatus(format, error);
+inline CodecStatus MakeSizeStatus(ImageFormat format, CodecError error, std::int64_t width, std::int64_t height) {
+    CodecStatus status = MakeStatus(format, error);
     status.width = static_cast<std::int32_t>(width);
     status.height = static_cast<std::int32_t>(height);
     return status;
@@ -33,11 +33,11 @@ inline DecodeStatus MakeSizeStatus(ImageFormat format, DecodeError error, std::i
 
 // body() with any exception turned into an OutOfMemory status for format.
 template <typename Body>
-DecodeStatus DecodeWithoutExceptions(ImageFormat format, Body&& body) noexcept {
+CodecStatus DecodeWithoutExceptions(ImageFormat format, Body&& body) noexcept {
     try {
         return std::forward<Body>(body)();
     } catch (const std::exception&) {
-        return MakeStatus(format, DecodeError::OutOfMemory);
+        return MakeStatus(format, CodecError::OutOfMemory);
     }
 }
 

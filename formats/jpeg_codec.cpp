@@ -57,19 +57,19 @@ std::string DecoderMessage(void* handle) {
 // The frame header through TurboJPEG, with the pixel limit applied. The
 // library answers a file that ends inside its headers, or holds only tables,
 // with success and a size of 0 x 0.
-DecodeStatus ReadFrameHeader(void* handle, std::span<const std::uint8_t> bytes, const JpegMarkers& markers,
+CodecStatus ReadFrameHeader(void* handle, std::span<const std::uint8_t> bytes, const JpegMarkers& markers,
                              FrameHeader& frame) {
     int width = 0, height = 0, subsampling = 0;
     const bool failed =
         tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling, &frame.colourSpace) != 0;
-    if (markers.endedEarly && (failed || width < 1 || height < 1)) return MakeStatus(kFormat, DecodeError::Truncated);
-    if (failed) return MakeStatus(kFormat, DecodeError::Corrupt, DecoderMessage(handle));
+    if (markers.endedEarly && (failed || width < 1 || height < 1)) return MakeStatus(kFormat, CodecError::Truncated);
+    if (failed) return MakeStatus(kFormat, CodecError::Corrupt, DecoderMessage(handle));
     if (width < 1 || height < 1)
-        return MakeStatus(kFormat, DecodeError::Corrupt, "no frame before the end of the data");
+        return MakeStatus(kFormat, CodecError::Corrupt, "no frame before the end of the data");
     frame.width = width;
     frame.height = height;
-    if (!PixelCountWithinLimit(width, height)) return MakeSizeStatus(kFormat, DecodeError::TooLarge, width, height);
-    return MakeStatus(kFormat, DecodeError::None);
+    if (!PixelCountWithinLimit(width, height)) return MakeSizeStatus(kFormat, CodecError::TooLarge, width, height);
+    return MakeStatus(kFormat, CodecError::None);
 }
 
 // A decoder over a JPEG file whose headers it has read up to the first scan.
@@ -79,9 +79,9 @@ struct OpenedJpeg {
     FrameHeader frame;
 };
 
-DecodeStatus OpenJpeg(std::span<const std::uint8_t> bytes, OpenedJpeg& jpeg) {
-    if (DetectFormat(bytes) != kFormat) return MakeStatus(kFormat, DecodeError::WrongFormat);
-    if (!jpeg.handle) return MakeStatus(kFormat, DecodeError::OutOfMemory);
+CodecStatus OpenJpeg(std::span<const std::uint8_t> bytes, OpenedJpeg& jpeg) {
+    if (DetectFormat(bytes) != kFormat) return MakeStatus(kFormat, CodecError::WrongFormat);
+    if (!jpeg.handle) return MakeStatus(kFormat, CodecError::OutOfMemory);
     jpeg.markers = ScanJpegMarkers(bytes);
     return ReadFrameHeader(jpeg.handle.get(), bytes, jpeg.markers, jpeg.frame);
 }
@@ -93,19 +93,19 @@ DecodeStatus OpenJpeg(std::span<const std::uint8_t> bytes, OpenedJpeg& jpeg) {
 // warning too, so a picture decoded past a warning cannot be trusted. The
 // progressive scan limit stops a forged file of many tiny scans from taking
 // minutes to decode.
-DecodeStatus DecodeInto(void* handle, std::span<const std::uint8_t> bytes, const FrameHeader& frame, bool cmyk,
+CodecStatus DecodeInto(void* handle, std::span<const std::uint8_t> bytes, const FrameHeader& frame, bool cmyk,
                         BMPImage& image) {
     if (!image.SetDimensions(frame.width, frame.height)) {
-        return MakeSizeStatus(kFormat, DecodeError::OutOfMemory, frame.width, frame.height);
+        return MakeSizeStatus(kFormat, CodecError::OutOfMemory, frame.width, frame.height);
     }
     if (tjDecompress2(handle, bytes.data(), bytes.size(), reinterpret_cast<unsigned char*>(image.Row(0)), frame.width,
                       frame.width * static_cast<int>(sizeof(Pixel)), frame.height, cmyk ? TJPF_CMYK : TJPF_BGRX,
                       TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
         const std::string message = DecoderMessage(handle);
-        if (message.starts_with(kPrematureEnd)) return MakeStatus(kFormat, DecodeError::Truncated);
-        return MakeStatus(kFormat, DecodeError::Corrupt, message);
+        if (message.starts_with(kPrematureEnd)) return MakeStatus(kFormat, CodecError::Truncated);
+        return MakeStatus(kFormat, CodecError::Corrupt, message);
     }
-    return MakeStatus(kFormat, DecodeError::None);
+    return MakeStatus(kFormat, CodecError::None);
 }
 
 std::uint8_t Product(std::uint32_t a, std::uint32_t b) { return static_cast<std::uint8_t>((a * b + 127) / 255); }
@@ -179,10 +179,10 @@ bool Orient(const BMPImage& stored, std::int32_t orientation, BMPImage& shown) {
 
 }  // namespace
 
-DecodeStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts) {
+CodecStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts) {
     return DecodeWithoutExceptions(kFormat, [&] {
         OpenedJpeg jpeg;
-        DecodeStatus status = OpenJpeg(bytes, jpeg);
+        CodecStatus status = OpenJpeg(bytes, jpeg);
         if (status.ok()) {
             facts.width = jpeg.frame.width;
             facts.height = jpeg.frame.height;
@@ -194,10 +194,10 @@ DecodeStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts
     });
 }
 
-DecodeStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image) {
+CodecStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image) {
     return DecodeWithoutExceptions(kFormat, [&] {
         OpenedJpeg jpeg;
-        DecodeStatus status = OpenJpeg(bytes, jpeg);
+        CodecStatus status = OpenJpeg(bytes, jpeg);
         if (!status.ok()) return status;
         const FrameHeader& frame = jpeg.frame;
         const std::int32_t orientation = jpeg.markers.orientation;
@@ -214,7 +214,7 @@ DecodeStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image) {
         }
         image.SetDepth(24);
         if (orientation != 1 && !Orient(stored, orientation, image)) {
-            return MakeSizeStatus(kFormat, DecodeError::OutOfMemory, frame.height, frame.width);
+            return MakeSizeStatus(kFormat, CodecError::OutOfMemory, frame.height, frame.width);
         }
         return status;
     });

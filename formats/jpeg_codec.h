@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../bitmap/bmp_image.h"
-#include "decode_status.h"
+#include "codec_status.h"
 
 namespace florwash {
 
@@ -23,7 +23,7 @@ struct JpegFacts {
 };
 
 // Reads the headers of the JPEG file in bytes, up to the first scan.
-DecodeStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts);
+CodecStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts);
 
 // Decodes the JPEG file in bytes (baseline or progressive; grey, YCbCr, RGB,
 // CMYK or YCCK) into image at depth 24 with Alpha 0. CMYK is converted to RGB
@@ -35,7 +35,7 @@ DecodeStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts
 // ends before its last scan is refused as truncated, not shown half grey, and
 // any other damage libjpeg would warn about and guess past is refused as
 // corrupt. On failure the image holds no meaningful picture.
-DecodeStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image);
+CodecStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image);
 
 // Encodes image's colour (Alpha is ignored) as a baseline JPEG with standard
 // Huffman tables and 4:2:0 chroma subsampling at quality 1 ... 100. False,

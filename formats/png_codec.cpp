@@ -37,35 +37,35 @@ std::uint32_t BigEndian32(std::span<const std::uint8_t> bytes, std::size_t at) {
            bytes[at + 3];
 }
 
-DecodeStatus FromSpngError(int error, std::span<const std::uint8_t> bytes) {
+CodecStatus FromSpngError(int error, std::span<const std::uint8_t> bytes) {
     switch (error) {
         case SPNG_IO_EOF:  // the buffer ends inside a chunk or before IEND's turn
         case SPNG_EOF:
-            return MakeStatus(kFormat, DecodeError::Truncated);
+            return MakeStatus(kFormat, CodecError::Truncated);
         case SPNG_EMEM:
-            return MakeStatus(kFormat, DecodeError::OutOfMemory);
+            return MakeStatus(kFormat, CodecError::OutOfMemory);
         case SPNG_EUSER_WIDTH:
         case SPNG_EUSER_HEIGHT:
             // The decoder refused the header's size, so it has read the first
             // chunk: 8 signature bytes, length, "IHDR", width, height.
-            if (bytes.size() < 24) return MakeStatus(kFormat, DecodeError::TooLarge);
-            return MakeSizeStatus(kFormat, DecodeError::TooLarge, BigEndian32(bytes, 16), BigEndian32(bytes, 20));
+            if (bytes.size() < 24) return MakeStatus(kFormat, CodecError::TooLarge);
+            return MakeSizeStatus(kFormat, CodecError::TooLarge, BigEndian32(bytes, 16), BigEndian32(bytes, 20));
         default:
-            return MakeStatus(kFormat, DecodeError::Corrupt, spng_strerror(error));
+            return MakeStatus(kFormat, CodecError::Corrupt, spng_strerror(error));
     }
 }
 
 // A decoder over bytes with the library's limits, and the header it read.
-DecodeStatus OpenPng(std::span<const std::uint8_t> bytes, Context& context, spng_ihdr& header) {
-    if (DetectFormat(bytes) != kFormat) return MakeStatus(kFormat, DecodeError::WrongFormat);
+CodecStatus OpenPng(std::span<const std::uint8_t> bytes, Context& context, spng_ihdr& header) {
+    if (DetectFormat(bytes) != kFormat) return MakeStatus(kFormat, CodecError::WrongFormat);
     context.reset(spng_ctx_new(0));
-    if (!context) return MakeStatus(kFormat, DecodeError::OutOfMemory);
+    if (!context) return MakeStatus(kFormat, CodecError::OutOfMemory);
     spng_set_image_limits(context.get(), kLargestSide, kLargestSide);
     spng_set_chunk_limits(context.get(), kLargestChunk, kChunkMemory);
     spng_set_png_buffer(context.get(), bytes.data(), bytes.size());
     if (const int error = spng_get_ihdr(context.get(), &header); error != 0) return FromSpngError(error, bytes);
     if (!PixelCountWithinLimit(header.width, header.height)) {
-        return MakeSizeStatus(kFormat, DecodeError::TooLarge, header.width, header.height);
+        return MakeSizeStatus(kFormat, CodecError::TooLarge, header.width, header.height);
     }
     return {};
 }
@@ -127,11 +127,11 @@ int DecodeSixteenBit(spng_ctx* context, BMPImage& image, bool keepAlpha) {
 
 }  // namespace
 
-DecodeStatus ReadPngFacts(std::span<const std::uint8_t> bytes, PngFacts& facts) {
+CodecStatus ReadPngFacts(std::span<const std::uint8_t> bytes, PngFacts& facts) {
     return DecodeWithoutExceptions(kFormat, [&] {
         Context context;
         spng_ihdr header{};
-        DecodeStatus status = OpenPng(bytes, context, header);
+        CodecStatus status = OpenPng(bytes, context, header);
         if (status.ok()) {
             facts.width = static_cast<std::int32_t>(header.width);
             facts.height = static_cast<std::int32_t>(header.height);
@@ -143,16 +143,16 @@ DecodeStatus ReadPngFacts(std::span<const std::uint8_t> bytes, PngFacts& facts) 
     });
 }
 
-DecodeStatus DecodePng(std::span<const std::uint8_t> bytes, BMPImage& image) {
+CodecStatus DecodePng(std::span<const std::uint8_t> bytes, BMPImage& image) {
     return DecodeWithoutExceptions(kFormat, [&] {
         Context context;
         spng_ihdr header{};
-        DecodeStatus status = OpenPng(bytes, context, header);
+        CodecStatus status = OpenPng(bytes, context, header);
         if (!status.ok()) return status;
         const bool alpha = DeclaresAlpha(context.get(), header);
         image.SetDepth(alpha ? 32 : 24);
         if (!image.SetDimensions(static_cast<std::int32_t>(header.width), static_cast<std::int32_t>(header.height))) {
-            return MakeSizeStatus(kFormat, DecodeError::OutOfMemory, header.width, header.height);
+            return MakeSizeStatus(kFormat, CodecError::OutOfMemory, header.width, header.height);
         }
         const int error = header.bit_depth == 16 ? DecodeSixteenBit(context.get(), image, alpha)
                                                  : DecodeEightBit(context.get(), image, alpha);

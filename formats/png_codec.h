@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../bitmap/bmp_image.h"
-#include "decode_status.h"
+#include "codec_status.h"
 
 namespace florwash {
 
@@ -23,7 +23,7 @@ struct PngFacts {
 
 // Reads the header of the PNG file in bytes. Fails like DecodePng on a bad
 // signature, a damaged or missing header, or a size over kMaxPixelCount.
-DecodeStatus ReadPngFacts(std::span<const std::uint8_t> bytes, PngFacts& facts);
+CodecStatus ReadPngFacts(std::span<const std::uint8_t> bytes, PngFacts& facts);
 
 // Decodes the PNG file in bytes, of any colour type, bit depth and interlace,
 // into image. Samples of 16 bits are rounded to the nearest 8-bit value. When
@@ -33,7 +33,7 @@ DecodeStatus ReadPngFacts(std::span<const std::uint8_t> bytes, PngFacts& facts);
 // have. The pixel limit is checked from the header before anything is
 // allocated, and the decoder keeps at most a few MiB of ancillary chunks. On
 // failure the image holds no meaningful picture.
-DecodeStatus DecodePng(std::span<const std::uint8_t> bytes, BMPImage& image);
+CodecStatus DecodePng(std::span<const std::uint8_t> bytes, BMPImage& image);
 
 // Encodes image as an 8-bit PNG: truecolour with alpha (the Alpha bytes as
 // they are) when withAlpha, truecolour otherwise. False, leaving png empty,

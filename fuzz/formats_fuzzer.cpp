@@ -24,7 +24,7 @@ bool ClaimTooLargeToFuzz(std::int32_t width, std::int32_t height) {
     return std::int64_t{width} * std::int64_t{height} > kLargestClaim;
 }
 
-DecodeStatus Decode(std::span<const std::uint8_t> bytes, ImageFormat format, BMPImage& image) {
+CodecStatus Decode(std::span<const std::uint8_t> bytes, ImageFormat format, BMPImage& image) {
     if (format == ImageFormat::Png) {
         PngFacts facts;
         if (ReadPngFacts(bytes, facts).ok() && ClaimTooLargeToFuzz(facts.width, facts.height)) return {};
@@ -49,7 +49,7 @@ void CheckRoundTrips(const BMPImage& image, bool alpha) {
     std::vector<std::uint8_t> encoded;
     if (!EncodePng(image, alpha, encoded)) std::abort();
     BMPImage again;
-    const DecodeStatus status = DecodePng(encoded, again);
+    const CodecStatus status = DecodePng(encoded, again);
     if (!status.ok() || status.alphaDeclared != alpha || !SamePixels(image, again)) std::abort();
 
     if (!EncodeJpeg(image, kDefaultJpegQuality, encoded)) std::abort();
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (FormatDescription(format).empty()) std::abort();
     if (format != ImageFormat::Png && format != ImageFormat::Jpeg) return 0;
     BMPImage image;
-    const DecodeStatus status = Decode(bytes, format, image);
+    const CodecStatus status = Decode(bytes, format, image);
     if (status.Describe().empty()) std::abort();
     // A skipped claim leaves the image at its 1 x 1 start, which round trips
     // all the same.

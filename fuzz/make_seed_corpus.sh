@@ -46,6 +46,15 @@ done
     printf '\x00\x00\x00\x07\x00\x00\x00\x00\x00\x00\x00\xff\x00\xff\x00\x00\x00\x00\x00\x00'
 } > corpus/image_ops/oil-paint-steps
 
+# The full reader: the ImageMagick fixtures and the generated files of every
+# header kind, depth, RLE and bit-field layout (tests/fixtures/suite), named
+# for the feature each reaches.
+mkdir -p corpus/decoder
+cp ../tests/fixtures/*.bmp corpus/decoder/
+for file in ../tests/fixtures/suite/*.bmp; do
+    cp "$file" "corpus/decoder/suite-$(basename "$file")"
+done
+
 # Picture files for the format layer: a PNG of each colour type (with 16-bit,
 # palette, interlaced and tRNS ones), each kind of JPEG, one turned by its
 # EXIF orientation, and files cut inside the image data or forged larger.

@@ -55,7 +55,7 @@ class JpegFixtureTest : public ::testing::TestWithParam<JpegFixture> {};
 TEST_P(JpegFixtureTest, DecodesUprightAsImageMagickDoes) {
     const JpegFixture& fixture = GetParam();
     BMPImage image;
-    const DecodeStatus status = DecodeJpeg(Fixture(std::string(fixture.name) + ".jpg"), image);
+    const CodecStatus status = DecodeJpeg(Fixture(std::string(fixture.name) + ".jpg"), image);
     ASSERT_TRUE(status.ok()) << status.Describe();
     EXPECT_FALSE(status.alphaDeclared);
     EXPECT_EQ(image.Depth(), 24);
@@ -70,7 +70,7 @@ TEST_P(JpegFixtureTest, DecodesUprightAsImageMagickDoes) {
 TEST_P(JpegFixtureTest, FactsComeFromTheHeaders) {
     const JpegFixture& fixture = GetParam();
     JpegFacts facts;
-    const DecodeStatus status = ReadJpegFacts(Fixture(std::string(fixture.name) + ".jpg"), facts);
+    const CodecStatus status = ReadJpegFacts(Fixture(std::string(fixture.name) + ".jpg"), facts);
     ASSERT_TRUE(status.ok()) << status.Describe();
     EXPECT_EQ(facts.width, 13);
     EXPECT_EQ(facts.height, 9);
@@ -161,14 +161,14 @@ Bytes WithClaimedSize(std::uint16_t width, std::uint16_t height) {
 
 TEST(JpegLimits, ForgedSizesAreRefusedBeforeAllocation) {
     BMPImage image;
-    const DecodeStatus status = DecodeJpeg(WithClaimedSize(65000, 65000), image);
-    EXPECT_EQ(status.error, DecodeError::TooLarge);
+    const CodecStatus status = DecodeJpeg(WithClaimedSize(65000, 65000), image);
+    EXPECT_EQ(status.error, CodecError::TooLarge);
     EXPECT_EQ(status.width, 65000);
     EXPECT_EQ(status.height, 65000);
     EXPECT_EQ(status.Describe().rfind("too large: ", 0), 0u) << status.Describe();
     EXPECT_EQ(image.Width(), 1);
     JpegFacts facts;
-    EXPECT_EQ(ReadJpegFacts(WithClaimedSize(65000, 65000), facts).error, DecodeError::TooLarge);
+    EXPECT_EQ(ReadJpegFacts(WithClaimedSize(65000, 65000), facts).error, CodecError::TooLarge);
 }
 
 // A file cut anywhere, in its headers or its scans, is refused as truncated
@@ -179,8 +179,8 @@ TEST(JpegDamage, CutFilesAreTruncated) {
         for (const std::size_t length : {std::size_t{3}, std::size_t{30}, whole.size() / 2, whole.size() - 40}) {
             SCOPED_TRACE(std::string(name) + " cut to " + std::to_string(length));
             BMPImage image;
-            const DecodeStatus status = DecodeJpeg(std::span(whole).first(length), image);
-            EXPECT_EQ(status.error, DecodeError::Truncated);
+            const CodecStatus status = DecodeJpeg(std::span(whole).first(length), image);
+            EXPECT_EQ(status.error, CodecError::Truncated);
             EXPECT_EQ(status.Describe(), "truncated JPEG data");
         }
     }
@@ -198,14 +198,14 @@ TEST(JpegDamage, MalformedDataAndOtherFormatsAreRefused) {
     const Bytes malformed{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x04, 0x08, 0x00, 0xFF, 0xD9};
     for (const Bytes& bytes : {extraneous, malformed}) {
         BMPImage image;
-        const DecodeStatus status = DecodeJpeg(bytes, image);
-        EXPECT_EQ(status.error, DecodeError::Corrupt);
+        const CodecStatus status = DecodeJpeg(bytes, image);
+        EXPECT_EQ(status.error, CodecError::Corrupt);
         EXPECT_EQ(status.Describe().rfind("corrupt JPEG data: ", 0), 0u) << status.Describe();
     }
 
     BMPImage image;
-    const DecodeStatus status = DecodeJpeg(Fixture("png-truecolour-8.png"), image);
-    EXPECT_EQ(status.error, DecodeError::WrongFormat);
+    const CodecStatus status = DecodeJpeg(Fixture("png-truecolour-8.png"), image);
+    EXPECT_EQ(status.error, CodecError::WrongFormat);
     EXPECT_EQ(status.Describe(), "not a JPEG file");
 }
 

@@ -59,7 +59,7 @@ TEST_P(PngFixtureTest, DecodesAsImageMagickDoes) {
     const Bytes png = ReadBytes(kFixtures / (std::string(fixture.name) + ".png"));
     const Bytes rgba = ReadBytes(kFixtures / (std::string(fixture.name) + ".rgba"));
     BMPImage image;
-    const DecodeStatus status = DecodePng(png, image);
+    const CodecStatus status = DecodePng(png, image);
     ASSERT_TRUE(status.ok()) << status.Describe();
     EXPECT_EQ(status.alphaDeclared, fixture.alpha);
     EXPECT_EQ(image.Depth(), fixture.alpha ? 32 : 24);
@@ -87,7 +87,7 @@ TEST_P(PngFixtureTest, DecodesAsImageMagickDoes) {
 TEST_P(PngFixtureTest, FactsComeFromTheHeader) {
     const PngFixture& fixture = GetParam();
     PngFacts facts;
-    const DecodeStatus status = ReadPngFacts(ReadBytes(kFixtures / (std::string(fixture.name) + ".png")), facts);
+    const CodecStatus status = ReadPngFacts(ReadBytes(kFixtures / (std::string(fixture.name) + ".png")), facts);
     ASSERT_TRUE(status.ok()) << status.Describe();
     EXPECT_EQ(facts.width, 13);
     EXPECT_EQ(facts.height, 9);
@@ -118,7 +118,7 @@ TEST(PngRoundTrip, ExactWithAndWithoutAlpha) {
         EXPECT_EQ(facts.colourType, withAlpha ? "truecolour with alpha" : "truecolour");
         EXPECT_EQ(facts.bitDepth, 8);
         BMPImage decoded;
-        const DecodeStatus status = DecodePng(png, decoded);
+        const CodecStatus status = DecodePng(png, decoded);
         ASSERT_TRUE(status.ok()) << status.Describe();
         EXPECT_EQ(status.alphaDeclared, withAlpha);
         EXPECT_TRUE(SamePixels(decoded, original));
@@ -157,14 +157,14 @@ TEST(PngLimits, ForgedSizesAreRefusedBeforeAllocation) {
     for (const auto& [width, height] : sizes) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         BMPImage image;
-        const DecodeStatus status = DecodePng(WithClaimedSize(width, height), image);
-        EXPECT_EQ(status.error, DecodeError::TooLarge);
+        const CodecStatus status = DecodePng(WithClaimedSize(width, height), image);
+        EXPECT_EQ(status.error, CodecError::TooLarge);
         EXPECT_EQ(status.width, static_cast<std::int32_t>(width));
         EXPECT_EQ(status.height, static_cast<std::int32_t>(height));
         EXPECT_EQ(status.Describe().rfind("too large: ", 0), 0u) << status.Describe();
         EXPECT_EQ(image.Width(), 1);
         PngFacts facts;
-        EXPECT_EQ(ReadPngFacts(WithClaimedSize(width, height), facts).error, DecodeError::TooLarge);
+        EXPECT_EQ(ReadPngFacts(WithClaimedSize(width, height), facts).error, CodecError::TooLarge);
     }
 }
 
@@ -174,8 +174,8 @@ TEST(PngDamage, CutFilesAreTruncatedAtEveryStage) {
     for (const std::size_t length : {std::size_t{12}, std::size_t{20}, std::size_t{60}, whole.size() - 20}) {
         SCOPED_TRACE(length);
         BMPImage image;
-        const DecodeStatus status = DecodePng(std::span(whole).first(length), image);
-        EXPECT_EQ(status.error, DecodeError::Truncated);
+        const CodecStatus status = DecodePng(std::span(whole).first(length), image);
+        EXPECT_EQ(status.error, CodecError::Truncated);
         EXPECT_EQ(status.Describe(), "truncated PNG data");
     }
 }
@@ -184,12 +184,12 @@ TEST(PngDamage, DamagedDataAndOtherFormatsAreRefused) {
     Bytes damaged = ReadBytes(kFixtures / "png-truecolour-8.png");
     damaged[45] ^= 0x40;  // inside the image data, so its checksum fails
     BMPImage image;
-    DecodeStatus status = DecodePng(damaged, image);
-    EXPECT_EQ(status.error, DecodeError::Corrupt);
+    CodecStatus status = DecodePng(damaged, image);
+    EXPECT_EQ(status.error, CodecError::Corrupt);
     EXPECT_EQ(status.Describe().rfind("corrupt PNG data: ", 0), 0u) << status.Describe();
 
     status = DecodePng(ReadBytes(kFixtures / "jpeg-baseline-420.jpg"), image);
-    EXPECT_EQ(status.error, DecodeError::WrongFormat);
+    EXPECT_EQ(status.error, CodecError::WrongFormat);
     EXPECT_EQ(status.Describe(), "not a PNG file");
 }
 

@@ -8,7 +8,7 @@
 namespace florwash {
 
 // Why a PNG or JPEG decoder refused its bytes, in the manner of LoadStatus.
-enum class DecodeError {
+enum class CodecError {
     None,
     WrongFormat,  // the bytes do not start with the decoder's signature
     Truncated,    // the data ends before the picture does
@@ -17,8 +17,8 @@ enum class DecodeError {
     OutOfMemory,  // the pixels or the decoder's state could not be allocated
 };
 
-struct DecodeStatus {
-    DecodeError error = DecodeError::None;
+struct CodecStatus {
+    CodecError error = CodecError::None;
     ImageFormat format = ImageFormat::Unknown;  // what the bytes were read as
     std::string detail;                         // the decoder's own words, for Corrupt
     std::int32_t width = 0;                     // the header's size, for TooLarge and OutOfMemory
@@ -27,7 +27,7 @@ struct DecodeStatus {
     // tRNS chunk), so the image has depth 32 and meaningful Alpha bytes.
     bool alphaDeclared = false;
 
-    bool ok() const { return error == DecodeError::None; }
+    bool ok() const { return error == CodecError::None; }
     // A short phrase for a message: "not a PNG file", "truncated PNG data",
     // "corrupt JPEG data: DETAIL", and for the sizes the BMP reader's phrases
     // ("too large: W × H pixels, the limit is N pixels").

@@ -1,4 +1,4 @@
-#include "formats/decode_status.h"
+#include "formats/codec_status.h"
 
 #include "bitmap/file_status.h"
 
@@ -17,20 +17,20 @@ std::string SizePhrase(LoadError error, std::int32_t width, std::int32_t height)
 
 }  // namespace
 
-std::string DecodeStatus::Describe() const {
+std::string CodecStatus::Describe() const {
     const std::string name(FormatShortName(format));
     switch (error) {
-        case DecodeError::None:
+        case CodecError::None:
             return "decoded";
-        case DecodeError::WrongFormat:
+        case CodecError::WrongFormat:
             return "not a " + name + " file";
-        case DecodeError::Truncated:
+        case CodecError::Truncated:
             return "truncated " + name + " data";
-        case DecodeError::Corrupt:
+        case CodecError::Corrupt:
             return "corrupt " + name + " data: " + detail;
-        case DecodeError::TooLarge:
+        case CodecError::TooLarge:
             return SizePhrase(LoadError::TooLarge, width, height);
-        case DecodeError::OutOfMemory:
+        case CodecError::OutOfMemory:
             return SizePhrase(LoadError::OutOfMemory, width, height);
     }
     return "unknown error";
