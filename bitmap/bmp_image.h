@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 #include "bmp_headers.h"
 #include "file_status.h"
@@ -166,5 +167,11 @@ private:
     std::int32_t xPelsPerMeter = 0;  // 0: not set
     std::int32_t yPelsPerMeter = 0;
 };
+
+// What Load would say of a file that begins with bytes, from its headers
+// alone: the signature, the 54 header bytes, compression, depth and size, by
+// the same checks, without allocating pixels. Load can still fail where this
+// passes only when the pixels cannot be allocated.
+LoadStatus LoadVerdict(std::span<const std::uint8_t> bytes);
 
 }  // namespace florwash

@@ -9,12 +9,14 @@
 #include "bitmap/bmp_image.h"
 #include "bitmap/color_table.h"
 #include "bitmap/file_handle.h"
+#include "bitmap/header_fields.h"
 #include "bitmap/header_reading.h"
 #include "bitmap/image_limits.h"
 #include "bitmap/integer_power.h"
 #include "bitmap/little_endian_fields.h"
 #include "bitmap/sixteen_bit_pixels.h"
 #include "bitmap/skip_bytes.h"
+#include "bitmap/span_fields.h"
 #include "platform/scratch_array.h"
 
 namespace florwash {
@@ -60,6 +62,23 @@ RowDecoder DecoderFor(std::int32_t bitDepth) {
 }
 
 }  // namespace
+
+LoadStatus LoadVerdict(std::span<const std::uint8_t> bytes) {
+    // The signature is tested first, as Load tests it, even on a shorter file.
+    if (bytes.size() >= 2 && FieldAt<std::uint16_t>(bytes, 0) != kBmpSignature) {
+        return LoadStatus{LoadError::NotBmp};
+    }
+    if (bytes.size() < kHeadersSize) {
+        return LoadStatus{LoadError::TruncatedHeader};
+    }
+    BITMAPINFOHEADER info;
+    std::size_t offset = kFileHeaderSize;
+    VisitInfoHeader(info, [&](auto& field) {
+        field = FieldAt<std::remove_reference_t<decltype(field)>>(bytes, offset);
+        offset += sizeof field;
+    });
+    return CheckInfoHeader(info);
+}
 
 bool BMPImage::Load(const char* path) { return LoadWithStatus(path).ok(); }
 

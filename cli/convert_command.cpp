@@ -17,19 +17,28 @@ namespace {
 struct ConvertOptions {
     std::string input;
     std::string output;
-    int depth = 24;
+    std::optional<int> depth;  // BMP only; the source's depth when not given
     bool grayscale = false;
+    PictureOptions pictures;
 };
 
 int RunConvert(const ConvertOptions& options) {
+    const bool bmp = ChosenOutputFormat(options.output, options.pictures) == OutputFormat::Bmp;
+    if (!bmp && (options.depth || options.grayscale)) {
+        ReportError("--depth and --grayscale are for BMP output; '" + options.output + "' is written as " +
+                    (ChosenOutputFormat(options.output, options.pictures) == OutputFormat::Png ? "PNG" : "JPEG"));
+        return 2;
+    }
     BMPImage image;
-    if (!LoadOrReport(image, options.input)) {
+    SourceFacts facts;
+    if (!ReportIfAny(ReadPicture(options.input, image, options.pictures, /*moduleLoader=*/false, facts))) {
         return 1;
     }
+    ReportWarning(options.input, facts);
     // A source already at the target depth keeps its own palette; any other
     // conversion gives an indexed output the standard palette of its depth.
-    if (image.Depth() != options.depth) {
-        image.SetDepth(options.depth);
+    if (options.depth && image.Depth() != *options.depth) {
+        image.SetDepth(*options.depth);
     }
     // The grey ramp goes in and the pixels become their luma before they are
     // mapped to the palette, so each pixel is stored as the ramp's grey
@@ -41,21 +50,22 @@ int RunConvert(const ConvertOptions& options) {
         }
         ReplaceWithLuma(image);
     }
-    return SaveOrReport(image, options.output) ? 0 : 1;
+    return ReportIfAny(WritePicture(image, options.output, options.pictures, facts.alphaDeclared)) ? 0 : 1;
 }
 
 }  // namespace
 
 void AddConvertCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<ConvertOptions>();
-    CLI::App* command = app.add_subcommand("convert", "Re-encode a BMP file at another bit depth");
-    command->add_option("IN", options->input, "BMP file to read")->required();
-    command->add_option("OUT", options->output, "BMP file to write (- for standard output)")->required();
-    command->add_option("--depth", options->depth, "Bits per pixel of OUT")
-        ->required()
+    CLI::App* command =
+        app.add_subcommand("convert", "Re-encode a picture: a BMP file at another bit depth, or as PNG or JPEG");
+    command->add_option("IN", options->input, "BMP, PNG or JPEG file to read (- for standard input)")->required();
+    command->add_option("OUT", options->output, "File to write (- for standard output)")->required();
+    command->add_option("--depth", options->depth, "Bits per pixel of a BMP OUT (default: the source's)")
         ->check(WholeNumber())
         ->check(CLI::IsMember({1, 4, 8, 16, 24, 32}));
     command->add_flag("--grayscale", options->grayscale, "Give an indexed OUT an even grey palette");
+    AddPictureOptions(*command, options->pictures);
     command->callback([options, &exitCode] { exitCode = RunConvert(*options); });
 }
 

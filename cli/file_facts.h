@@ -2,23 +2,29 @@
 
 #include <cstdint>
 #include <string>
-
-#include "bitmap/bmp_headers.h"
+#include <variant>
+#include <vector>
 
 namespace florwash {
 
-// What the header probes and the loader say about one file, for florwash info.
+// One fact about a file, for florwash info: a row of the aligned block (its
+// label and text) and a member of the JSON object (its key and typed value).
+// A fact without a label shows in JSON only, one without a key in the block
+// only.
+struct Fact {
+    std::string label;
+    std::string text;
+    std::string key;
+    std::variant<std::string, std::int64_t, bool> value;
+};
+
+// What info says of one file, found from its headers alone: no pixel is
+// decoded or allocated, so a forged header answers at once.
 struct FileFacts {
     std::string path;
-    // False when the file could not be opened, is a directory or is not a BMP
-    // file: then only path and reason carry anything.
-    bool hasHeaders = false;
-    std::uintmax_t fileSize = 0;
-    BITMAPFILEHEADER fileHeader;
-    BITMAPINFOHEADER infoHeader;
-    std::int32_t paletteEntries = 0;  // the entries Load takes from the file
-    bool loads = false;
-    std::string reason;  // why the library cannot load the file
+    std::vector<Fact> facts;
+    bool reads = false;  // the tool can read it (the complete reader, PNG, JPEG)
+    std::string reason;  // why not, or a warning when it reads
 };
 
 FileFacts GatherFileFacts(const std::string& path);

@@ -1,51 +1,172 @@
 #include "cli/image_files.h"
 
-#include <filesystem>
-#include <system_error>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <vector>
+
+#include "bitmap/bmp_decoder.h"
+#include "cli/input_file.h"
 #include "cli/output_file.h"
 #include "cli/report.h"
+#include "cli/whole_number.h"
+#include "formats/png_codec.h"
 
 namespace florwash {
 
 namespace {
 
-bool ReportIfAny(const std::optional<std::string>& problem) {
-    if (problem) {
-        ReportError(*problem);
+// Load reads files by name; bytes already read (from a pipe, say) reach it
+// through an in-memory file. Empty when no such file can be made.
+std::optional<LoadStatus> LoadFromBytes(const std::vector<std::uint8_t>& bytes, BMPImage& image) {
+    const int descriptor = memfd_create("florwash-input", MFD_CLOEXEC);
+    if (descriptor < 0) return std::nullopt;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (count <= 0) {
+            close(descriptor);
+            return std::nullopt;
+        }
+        written += static_cast<std::size_t>(count);
     }
-    return !problem;
+    const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
+    const LoadStatus status = image.LoadWithStatus(path.c_str());
+    close(descriptor);
+    return status;
+}
+
+std::string MissingPixels(const DecodeStatus& status) {
+    return "pixel data ends early: " + std::to_string(status.missingRows) + " of " + std::to_string(status.height) +
+           " rows incomplete, " + std::to_string(status.missingPixels) + " pixels missing";
+}
+
+// A BMP file: the module's loader first when asked, so the painted bytes stay
+// the module's, then the complete reader.
+std::optional<std::string> ReadBmp(const std::vector<std::uint8_t>& bytes, BMPImage& image,
+                                   const PictureOptions& options, bool moduleLoader, SourceFacts& facts) {
+    if (moduleLoader) {
+        const DecodeStatus inspected = InspectBMP(bytes).status;
+        if (inspected.ok() && !(options.strict && inspected.truncated())) {
+            const std::optional<LoadStatus> loaded = LoadFromBytes(bytes, image);
+            if (loaded && loaded->ok()) {
+                if (inspected.truncated()) facts.warning = MissingPixels(inspected) + " (painted white)";
+                return std::nullopt;
+            }
+        }
+    }
+    const DecodeStatus decoded = DecodeBMP(bytes, image, DecodeOptions{options.strict});
+    if (decoded.error == DecodeError::TruncatedPixels) return MissingPixels(decoded);
+    if (!decoded.ok()) {
+        // The module's loader takes a few files the complete reader refuses
+        // (a pixel offset inside the headers, which it reads past): every
+        // file the module paints, the tool reads.
+        const std::optional<LoadStatus> loaded = LoadFromBytes(bytes, image);
+        return loaded && loaded->ok() ? std::nullopt : std::optional<std::string>(decoded.Describe());
+    }
+    facts.alphaDeclared = decoded.alphaDeclared;
+    if (decoded.truncated()) facts.warning = MissingPixels(decoded) + " (read as white)";
+    return std::nullopt;
+}
+
+std::string Lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Writes bytes encoded in memory into the output stream.
+SaveStatus WriteBytes(const std::vector<std::uint8_t>& bytes, std::FILE* file) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
+        return SaveStatus{SaveError::WriteFailed, errno};
+    }
+    return SaveStatus{};
 }
 
 }  // namespace
 
-std::optional<std::string> DirectoryReason(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return "is a directory";
+void AddPictureOptions(CLI::App& command, PictureOptions& options) {
+    command.add_flag("--strict", options.strict, "Refuse a file whose pixel data ends early instead of warning");
+    const std::map<std::string, OutputFormat> formats{
+        {"bmp", OutputFormat::Bmp}, {"png", OutputFormat::Png}, {"jpeg", OutputFormat::Jpeg}};
+    command.add_option("--format", options.format, "Write OUT as bmp, png or jpeg (default: by OUT's extension)")
+        ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
+        ->type_name("FORMAT");
+    command.add_option("--quality", options.quality, "JPEG quality, 1 ... 100 (default 90)")
+        ->check(WholeNumber())
+        ->check(CLI::Range(1, 100));
+}
+
+std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
+                                       bool moduleLoader, SourceFacts& facts) {
+    InputBytes input;
+    std::optional<std::string> problem = ReadInputBytes(path, input);
+    facts = SourceFacts{input.format, false, ""};
+    if (!problem) {
+        switch (input.format) {
+            case ImageFormat::Bmp:
+                problem = ReadBmp(input.bytes, image, options, moduleLoader, facts);
+                break;
+            case ImageFormat::Png:
+            case ImageFormat::Jpeg: {
+                const CodecStatus status = input.format == ImageFormat::Png ? DecodePng(input.bytes, image)
+                                                                            : DecodeJpeg(input.bytes, image);
+                if (!status.ok()) problem = status.Describe();
+                facts.alphaDeclared = status.alphaDeclared;
+                break;
+            }
+            default:
+                problem = std::string(FormatDescription(input.format));
+        }
+    }
+    if (problem) return CannotRead(path, *problem);
     return std::nullopt;
 }
 
-std::optional<std::string> LoadProblem(BMPImage& image, const std::string& path) {
-    if (auto directory = DirectoryReason(path)) {
-        return CannotRead(path, *directory);
+OutputFormat ChosenOutputFormat(const std::string& path, const PictureOptions& options) {
+    if (options.format) return *options.format;
+    const std::string name = Lowercase(path);
+    if (EndsWith(name, ".png")) return OutputFormat::Png;
+    if (EndsWith(name, ".jpg") || EndsWith(name, ".jpeg")) return OutputFormat::Jpeg;
+    return OutputFormat::Bmp;
+}
+
+std::optional<std::string> WritePicture(BMPImage& image, const std::string& path, const PictureOptions& options,
+                                        bool withAlpha) {
+    SaveStatus saved;
+    switch (ChosenOutputFormat(path, options)) {
+        case OutputFormat::Bmp:
+            saved = WriteOutput(path, [&image](std::FILE* file) { return image.SaveToStream(file); });
+            break;
+        case OutputFormat::Png:
+        case OutputFormat::Jpeg: {
+            std::vector<std::uint8_t> bytes;
+            const bool encoded = ChosenOutputFormat(path, options) == OutputFormat::Png
+                                     ? EncodePng(image, withAlpha, bytes)
+                                     : EncodeJpeg(image, options.quality, bytes);
+            if (!encoded) return CannotWrite(path, "the picture could not be encoded");
+            saved = WriteOutput(path, [&bytes](std::FILE* file) { return WriteBytes(bytes, file); });
+            break;
+        }
     }
-    const LoadStatus loaded = image.LoadWithStatus(path.c_str());
-    if (!loaded.ok()) {
-        return CannotRead(path, loaded.Describe());
-    }
+    if (!saved.ok()) return CannotWrite(path, saved.Describe());
     return std::nullopt;
 }
 
-std::optional<std::string> SaveProblem(BMPImage& image, const std::string& path) {
-    const SaveStatus saved = WriteOutput(path, [&image](std::FILE* file) { return image.SaveToStream(file); });
-    if (!saved.ok()) {
-        return CannotWrite(path, saved.Describe());
-    }
-    return std::nullopt;
+bool ReportIfAny(const std::optional<std::string>& problem) {
+    if (problem) ReportError(*problem);
+    return !problem;
 }
 
-bool LoadOrReport(BMPImage& image, const std::string& path) { return ReportIfAny(LoadProblem(image, path)); }
-
-bool SaveOrReport(BMPImage& image, const std::string& path) { return ReportIfAny(SaveProblem(image, path)); }
+void ReportWarning(const std::string& path, const SourceFacts& facts) {
+    if (!facts.warning.empty()) ReportError(Warning(path, facts.warning));
+}
 
 }  // namespace florwash

@@ -3,26 +3,62 @@
 #include <optional>
 #include <string>
 
+#include <CLI/CLI.hpp>
+
 #include "bitmap/bmp_image.h"
+#include "formats/image_format.h"
+#include "formats/jpeg_codec.h"
 
 namespace florwash {
 
-// Reading and writing the commands' image files. A problem comes back as the
-// one-line "cannot read" or "cannot write" message naming the file and the
-// reason; the Or-Report forms print it and return false, and the command then
+// Reading and writing the commands' picture files: BMP, PNG and JPEG, told
+// apart by their first bytes on input and by the output's name (or
+// --format) on output. A problem comes back as the one-line "cannot read" or
+// "cannot write" message naming the file and the reason; the command then
 // exits with status 1.
 
-// "is a directory" for a directory, nothing for anything else. A directory
-// opens for reading on Linux and then reads as an empty file, which the
-// loader would call a truncated header.
-std::optional<std::string> DirectoryReason(const std::string& path);
+enum class OutputFormat { Bmp, Png, Jpeg };
 
-std::optional<std::string> LoadProblem(BMPImage& image, const std::string& path);
-// Saves through WriteOutput, so a failure leaves no partial file and keeps
-// any earlier one.
-std::optional<std::string> SaveProblem(BMPImage& image, const std::string& path);
+// The options every command that reads and writes pictures takes.
+struct PictureOptions {
+    bool strict = false;                // pixel data that ends early is an error
+    std::optional<OutputFormat> format;  // else by OUT's extension
+    int quality = kDefaultJpegQuality;
+};
+// Registers --strict, --format and --quality on command.
+void AddPictureOptions(CLI::App& command, PictureOptions& options);
 
-bool LoadOrReport(BMPImage& image, const std::string& path);
-bool SaveOrReport(BMPImage& image, const std::string& path);
+// What a read picture brought with it.
+struct SourceFacts {
+    ImageFormat format = ImageFormat::Unknown;
+    // The source declared an alpha channel (a PNG with alpha or
+    // transparency, a BMP with an alpha mask). Otherwise Alpha means nothing:
+    // a 24-bit BMP leaves it 0 and many 32-bit ones fill it at random.
+    bool alphaDeclared = false;
+    // A message for the user that is not a failure: pixel data that ends
+    // early. Empty when there is none.
+    std::string warning;
+};
+
+// Reads path ("-": standard input) into image. A BMP file goes through the
+// complete reader; with moduleLoader it goes first through Load, so that the
+// pixels are those the module paints, and through the complete reader only
+// when Load refuses it.
+std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
+                                       bool moduleLoader, SourceFacts& facts);
+
+// The format OUT is written in: --format, else .png, .jpg or .jpeg (in any
+// case), else BMP.
+OutputFormat ChosenOutputFormat(const std::string& path, const PictureOptions& options);
+
+// Writes image to path through WriteOutput (no partial file is ever left, an
+// earlier file is kept on failure). A PNG gets an alpha channel only when
+// withAlpha says the source declared one. A BMP has the image's depth.
+std::optional<std::string> WritePicture(BMPImage& image, const std::string& path, const PictureOptions& options,
+                                        bool withAlpha);
+
+// Prints a problem or a warning; true when there was no problem.
+bool ReportIfAny(const std::optional<std::string>& problem);
+void ReportWarning(const std::string& path, const SourceFacts& facts);
 
 }  // namespace florwash

@@ -1,14 +1,13 @@
-// florwash info FILE...: what the header probes and the loader say about each
-// file, as an aligned block for people or one JSON object per line.
+// florwash info FILE...: what the headers of each file say, whether the tool
+// reads it and whether the module loads it, as an aligned block for people or
+// one JSON object per line. Only headers are read: no pixel is allocated.
 
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <utility>
+#include <variant>
 #include <vector>
 
-#include "bitmap/bmp_headers.h"
-#include "bitmap/resolution.h"
 #include "cli/commands.h"
 #include "cli/file_facts.h"
 #include "cli/json_object.h"
@@ -23,77 +22,37 @@ struct InfoOptions {
     bool json = false;
 };
 
-// Dots per inch as the image's queries report them: an unset resolution
-// counts as the default that a saved file would carry.
-std::int32_t ReportedDPI(std::int32_t pelsPerMeter) { return DPIFromPelsPerMeter(PelsPerMeterOrDefault(pelsPerMeter)); }
-
-std::string CompressionName(std::uint32_t compression) {
-    switch (compression) {
-        case kBiRgb:
-            return "0 (none)";
-        case kBiRle8:
-            return "1 (RLE8)";
-        case kBiRle4:
-            return "2 (RLE4)";
-        case kBiBitfields:
-            return "3 (bit fields)";
-        default:
-            return std::to_string(compression);
-    }
-}
-
-std::string Pair(std::int64_t x, std::int64_t y) { return std::to_string(x) + " \u00d7 " + std::to_string(y); }
-
-std::string Resolution(const BITMAPINFOHEADER& info) {
-    return Pair(info.biXPelsPerMeter, info.biYPelsPerMeter) + " pixels per metre, " +
-           Pair(ReportedDPI(info.biXPelsPerMeter), ReportedDPI(info.biYPelsPerMeter)) + " dots per inch";
-}
-
-void PrintBlock(const FileFacts& facts) {
-    std::vector<std::pair<std::string, std::string>> rows;
-    if (facts.hasHeaders) {
-        const BITMAPINFOHEADER& info = facts.infoHeader;
-        rows = {{"width", std::to_string(info.biWidth)},
-                {"height", std::to_string(info.biHeight)},
-                {"bits per pixel", std::to_string(info.biBitCount)},
-                {"compression", CompressionName(info.biCompression)},
-                {"palette entries", std::to_string(facts.paletteEntries)},
-                {"resolution", Resolution(info)},
-                {"file size", std::to_string(facts.fileSize) + " bytes"}};
-    }
-    rows.emplace_back("loads", facts.loads ? "yes" : "no: " + facts.reason);
-    std::printf("%s\n", facts.path.c_str());
-    for (const auto& [label, value] : rows) {
+void PrintBlock(const FileFacts& file) {
+    std::printf("%s\n", file.path.c_str());
+    auto row = [](const std::string& label, const std::string& text) {
         // Labels padded to the longest, "palette entries".
-        std::printf("  %-16s %s\n", label.c_str(), value.c_str());
+        std::printf("  %-16s %s\n", label.c_str(), text.c_str());
+    };
+    for (const Fact& fact : file.facts) {
+        if (!fact.label.empty()) row(fact.label, fact.text);
     }
+    row("reads", file.reads ? (file.reason.empty() ? "yes" : "yes, but " + file.reason) : "no: " + file.reason);
 }
 
-void PrintJson(const FileFacts& facts) {
+void PrintJson(const FileFacts& file) {
     JsonObject object;
-    object.AddString("path", facts.path);
+    object.AddString("path", file.path);
     // A name that is not UTF-8 reaches JSON with U+FFFD in place of its odd
     // bytes; the exact bytes go alongside, for scripts that must open it.
-    if (!IsValidUtf8(facts.path)) {
-        object.AddString("path_hex", HexBytes(facts.path));
+    if (!IsValidUtf8(file.path)) {
+        object.AddString("path_hex", HexBytes(file.path));
     }
-    if (facts.hasHeaders) {
-        const BITMAPINFOHEADER& info = facts.infoHeader;
-        object.AddNumber("width", info.biWidth);
-        object.AddNumber("height", info.biHeight);
-        object.AddNumber("bits_per_pixel", info.biBitCount);
-        object.AddNumber("compression", info.biCompression);
-        object.AddNumber("palette_entries", facts.paletteEntries);
-        object.AddNumber("x_pixels_per_metre", info.biXPelsPerMeter);
-        object.AddNumber("y_pixels_per_metre", info.biYPelsPerMeter);
-        object.AddNumber("x_dots_per_inch", ReportedDPI(info.biXPelsPerMeter));
-        object.AddNumber("y_dots_per_inch", ReportedDPI(info.biYPelsPerMeter));
-        object.AddNumber("file_size", static_cast<std::int64_t>(facts.fileSize));
+    for (const Fact& fact : file.facts) {
+        if (fact.key.empty()) continue;
+        if (const auto* text = std::get_if<std::string>(&fact.value)) object.AddString(fact.key, *text);
+        if (const auto* number = std::get_if<std::int64_t>(&fact.value)) object.AddNumber(fact.key, *number);
+        if (const auto* flag = std::get_if<bool>(&fact.value)) object.AddBool(fact.key, *flag);
     }
-    object.AddBool("loads", facts.loads);
-    if (!facts.loads) {
-        object.AddString("reason", facts.reason);
-    }
+    object.AddBool("reads", file.reads);
+    if (!file.reason.empty()) object.AddString(file.reads ? "warning" : "read_reason", file.reason);
+    // The keys of earlier versions, which say the same.
+    object.AddBool("loads", file.reads);
+    if (!file.reads) object.AddString("reason", file.reason);
     std::printf("%s\n", object.Text().c_str());
 }
 
@@ -109,7 +68,7 @@ int RunInfo(const InfoOptions& options) {
             PrintBlock(facts);
         }
         first = false;
-        if (!facts.loads) exitCode = 1;
+        if (!facts.reads) exitCode = 1;
     }
     return exitCode;
 }
@@ -118,8 +77,9 @@ int RunInfo(const InfoOptions& options) {
 
 void AddInfoCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<InfoOptions>();
-    CLI::App* command = app.add_subcommand("info", "Show the headers of BMP files and whether they can be loaded");
-    command->add_option("FILE", options->files, "BMP files to describe")->required();
+    CLI::App* command =
+        app.add_subcommand("info", "Show what the headers of BMP, PNG and JPEG files say and whether they can be read");
+    command->add_option("FILE", options->files, "Files to describe (- for standard input)")->required();
     command->add_flag("--json", options->json, "One JSON object per line per file");
     command->callback([options, &exitCode] { exitCode = RunInfo(*options); });
 }

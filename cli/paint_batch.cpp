@@ -20,15 +20,23 @@ static_assert(kMaxNamedTemporaries >= kMaxJobs + 1);
 
 namespace {
 
-std::string OutputPath(const std::string& input, const std::filesystem::path& directory) {
-    return (directory / std::filesystem::path(input).filename()).string();
+// The input's own file name in the directory; its extension changes only
+// when --format asks for a format.
+std::string OutputPath(const std::string& input, const std::filesystem::path& directory,
+                       const std::optional<OutputFormat>& format) {
+    std::filesystem::path output = directory / std::filesystem::path(input).filename();
+    if (format) {
+        output.replace_extension(*format == OutputFormat::Png ? ".png" : *format == OutputFormat::Jpeg ? ".jpg" : ".bmp");
+    }
+    return output.string();
 }
 
 // Two inputs with the same file name would overwrite each other's result.
-bool OutputNamesAreDistinct(const std::vector<std::string>& inputs, const std::filesystem::path& directory) {
+bool OutputNamesAreDistinct(const std::vector<std::string>& inputs, const std::filesystem::path& directory,
+                            const std::optional<OutputFormat>& format) {
     std::map<std::string, std::string> seen;
     for (const std::string& input : inputs) {
-        const std::string output = OutputPath(input, directory);
+        const std::string output = OutputPath(input, directory, format);
         const auto [entry, added] = seen.emplace(output, input);
         if (!added) {
             ReportError("'" + entry->second + "' and '" + input + "' would both be painted into '" + output + "'");
@@ -40,14 +48,15 @@ bool OutputNamesAreDistinct(const std::vector<std::string>& inputs, const std::f
 
 // An output that is one of the inputs (the same device and inode, under any
 // name or link) would be overwritten before, or while, it is read.
-bool OutputsSpareTheInputs(const std::vector<std::string>& inputs, const std::filesystem::path& directory) {
+bool OutputsSpareTheInputs(const std::vector<std::string>& inputs, const std::filesystem::path& directory,
+                           const std::optional<OutputFormat>& format) {
     std::map<std::pair<dev_t, ino_t>, std::string> inputFiles;
     for (const std::string& input : inputs) {
         struct stat file {};
         if (stat(input.c_str(), &file) == 0) inputFiles.emplace(std::pair{file.st_dev, file.st_ino}, input);
     }
     for (const std::string& input : inputs) {
-        const std::string output = OutputPath(input, directory);
+        const std::string output = OutputPath(input, directory, format);
         struct stat file {};
         if (stat(output.c_str(), &file) != 0) continue;
         const auto found = inputFiles.find({file.st_dev, file.st_ino});
@@ -75,7 +84,8 @@ int PaintBatch(const std::vector<std::string>& inputs, const std::string& output
                     (error ? ": " + error.message() : std::string()));
         return 1;
     }
-    if (!OutputNamesAreDistinct(inputs, directory) || !OutputsSpareTheInputs(inputs, directory)) {
+    if (!OutputNamesAreDistinct(inputs, directory, choice.pictures.format) ||
+        !OutputsSpareTheInputs(inputs, directory, choice.pictures.format)) {
         return 1;
     }
     // A signal stops the batch from starting files; files being painted are
@@ -92,7 +102,8 @@ int PaintBatch(const std::vector<std::string>& inputs, const std::string& output
             // it): it fails this file like any other problem.
             std::optional<std::string> problem;
             try {
-                problem = PaintFile(inputs[i], OutputPath(inputs[i], directory), choice, images);
+                problem = PaintFile(inputs[i], OutputPath(inputs[i], directory, choice.pictures.format), choice, images,
+                                    [&progress](const std::string& warning) { progress.Report(warning); });
             } catch (const std::exception& exception) {
                 problem = "cannot paint '" + inputs[i] + "': " + exception.what();
             }

@@ -44,7 +44,7 @@ int RunPaint(PaintOptions options) {
         return 2;
     }
     PaintImages images;
-    if (const auto problem = PaintFile(options.files[0], options.files[1], options.choice, images)) {
+    if (const auto problem = PaintFile(options.files[0], options.files[1], options.choice, images, ReportError)) {
         ReportError(*problem);
         return 1;
     }
@@ -82,6 +82,7 @@ void AddPaintCommand(CLI::App& app, int& exitCode) {
         ->check(WholeNumber())
         ->check(CLI::Range(1u, kMaxJobs))
         ->needs(outputDirectory);
+    AddPictureOptions(*command, options->choice.pictures);
     command->callback([options, &exitCode] { exitCode = RunPaint(*options); });
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "bitmap/bmp_image.h"
+#include "cli/image_files.h"
 
 namespace florwash {
 
@@ -14,6 +16,7 @@ struct PaintChoice {
     std::optional<int> radius;
     std::optional<int> levels;
     int threads = 1;
+    PictureOptions pictures;  // how files are read and written
 
     bool UsesModuleFilter() const { return !radius && !levels; }
 };
@@ -25,10 +28,11 @@ struct PaintImages {
     BMPImage destination;
 };
 
-// Paints input into output (written atomically), through images. Empty on
-// success; otherwise the one-line message for the user, naming the file and
-// the reason.
+// Paints input into output (written so that nothing partial is ever left),
+// through images. Empty on success; otherwise the one-line message for the
+// user, naming the file and the reason. A warning that is no failure (pixel
+// data ending early) goes to warn.
 std::optional<std::string> PaintFile(const std::string& input, const std::string& output, const PaintChoice& choice,
-                                     PaintImages& images);
+                                     PaintImages& images, const std::function<void(const std::string&)>& warn);
 
 }  // namespace florwash

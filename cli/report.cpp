@@ -10,6 +10,10 @@ std::string CannotRead(const std::string& path, const std::string& reason) {
     return "cannot read '" + path + "': " + reason;
 }
 
+std::string Warning(const std::string& path, const std::string& what) {
+    return "warning: '" + path + "': " + what;
+}
+
 std::string CannotWrite(const std::string& path, const std::string& reason) {
     return "cannot write '" + path + "': " + reason;
 }

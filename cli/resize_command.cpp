@@ -22,6 +22,7 @@ struct ResizeOptions {
     std::string output;
     char mode = 0;  // the Resample letter of the one size option given
     std::int32_t value = 0;
+    PictureOptions pictures;
 };
 
 std::string CannotResize(const std::string& path, const ResampledSize& size, const std::string& reason) {
@@ -29,22 +30,47 @@ std::string CannotResize(const std::string& path, const ResampledSize& size, con
            " pixels: " + reason;
 }
 
+// A declared alpha is resampled like a colour: through an image whose
+// colours are the alpha values, resampled the same way.
+bool ResampleWithAlpha(BMPImage& image, char mode, std::int32_t value) {
+    BMPImage alpha(image);
+    for (std::int32_t row = 0; row < alpha.Height(); ++row) {
+        Pixel* pixel = alpha.Row(row);
+        for (std::int32_t column = 0; column < alpha.Width(); ++column) {
+            const std::uint8_t a = pixel[column].Alpha;
+            pixel[column] = Pixel{a, a, a, a};
+        }
+    }
+    if (alpha.Width() != image.Width() || !Resample(alpha, mode, value) || !Resample(image, mode, value)) {
+        return false;
+    }
+    for (std::int32_t row = 0; row < image.Height(); ++row) {
+        for (std::int32_t column = 0; column < image.Width(); ++column) {
+            image.Row(row)[column].Alpha = alpha.Row(row)[column].Red;
+        }
+    }
+    return true;
+}
+
 int RunResize(const ResizeOptions& options) {
     BMPImage image;
-    if (!LoadOrReport(image, options.input)) {
+    SourceFacts facts;
+    if (!ReportIfAny(ReadPicture(options.input, image, options.pictures, /*moduleLoader=*/false, facts))) {
         return 1;
     }
+    ReportWarning(options.input, facts);
+    const bool alpha = facts.alphaDeclared && ChosenOutputFormat(options.output, options.pictures) == OutputFormat::Png;
     const ResampledSize size = *ResampleSize(image.Width(), image.Height(), options.mode, options.value);
     if (!PixelCountWithinLimit(size.width, size.height)) {
         ReportError(
             CannotResize(options.input, size, "over the limit of " + std::to_string(kMaxPixelCount) + " pixels"));
         return 1;
     }
-    if (!Resample(image, options.mode, options.value)) {
+    if (!(alpha ? ResampleWithAlpha(image, options.mode, options.value) : Resample(image, options.mode, options.value))) {
         ReportError(CannotResize(options.input, size, "not enough memory"));
         return 1;
     }
-    return SaveOrReport(image, options.output) ? 0 : 1;
+    return ReportIfAny(WritePicture(image, options.output, options.pictures, alpha)) ? 0 : 1;
 }
 
 }  // namespace
@@ -53,8 +79,9 @@ void AddResizeCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<ResizeOptions>();
     CLI::App* command =
         app.add_subcommand("resize", "Rescale a BMP file by bilinear interpolation and write a 24-bit BMP file");
-    command->add_option("IN", options->input, "BMP file to rescale")->required();
-    command->add_option("OUT", options->output, "24-bit BMP file to write (- for standard output)")->required();
+    command->add_option("IN", options->input, "BMP, PNG or JPEG file to rescale (- for standard input)")->required();
+    command->add_option("OUT", options->output, "File to write, a 24-bit BMP file unless PNG or JPEG (- for standard output)")
+        ->required();
     CLI::Option_group* size = command->add_option_group("size", "The new size");
     const struct {
         const char* name;
@@ -76,6 +103,7 @@ void AddResizeCommand(CLI::App& app, int& exitCode) {
             ->check(CLI::Range(1, INT32_MAX));
     }
     size->require_option(1);
+    AddPictureOptions(*command, options->pictures);
     command->callback([options, &exitCode] { exitCode = RunResize(*options); });
 }
 

@@ -54,15 +54,20 @@ TEST_F(CliTest, PaintWritesTheBytesTheModuleWrites) {
 
 TEST_F(CliTest, UnreadableSourceIsNamedWithItsReasonAndNothingIsWritten) {
     WriteBytes(dir / "png.bmp", Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10});
+    WriteBytes(dir / "gif.bmp", Bytes{'G', 'I', 'F', '8', '9', 'a'});
     WriteForged("rle.bmp", [](BmpSpec& s) { s.info.biCompression = 1; });
-    WriteForged("two-bit.bmp", [](BmpSpec& s) { s.info.biBitCount = 2; });
-    WriteForged("top-down.bmp", [](BmpSpec& s) { s.info.biHeight = -2; });
+    WriteForged("jpeg.bmp", [](BmpSpec& s) { s.info.biCompression = 4; });
+    WriteForged("64-bit.bmp", [](BmpSpec& s) { s.info.biBitCount = 64; });
     WriteForged("huge.bmp", [](BmpSpec& s) { s.info.biWidth = 20000; s.info.biHeight = 20000; });
     WriteBytes(dir / "short.bmp", Bytes{'B', 'M', 0, 0});
     const std::pair<const char*, std::string> cases[] = {
-        {"missing.bmp", "cannot be opened"},       {"png.bmp", "not a BMP file"},
-        {"rle.bmp", "unsupported compression 1"},  {"two-bit.bmp", "unsupported bit depth 2"},
-        {"top-down.bmp", "bad dimensions 3 \u00d7 -2"}, {"huge.bmp", "too large"},
+        {"missing.bmp", "cannot be opened"},
+        {"png.bmp", "truncated PNG data"},
+        {"gif.bmp", "a GIF file"},
+        {"rle.bmp", "RLE8 at 24 bits per pixel is invalid"},
+        {"jpeg.bmp", "embedded JPEG is not supported"},
+        {"64-bit.bmp", "64 bits per pixel is not supported"},
+        {"huge.bmp", "too large"},
         {"short.bmp", "truncated header"},
     };
     for (const auto& [name, reason] : cases) {
@@ -119,7 +124,7 @@ TEST_F(CliTest, ExitStatusTwoForUsageErrorsAndOneForFiles) {
         {{"resize", in, out, "--width", "abc"}, 2, "--width: 'abc' is not a whole number"},
         {{"paint", "--radius", "1.5", in, out}, 2, "--radius: '1.5' is not a whole number"},
         {{"paint", "--radius", "0", in, out}, 2, "--radius"},
-        {{"convert", in, out}, 2, "--depth is required"},
+        {{"convert", in, Path("out.png"), "--depth", "8"}, 2, "--depth and --grayscale are for BMP output"},
         {{"resize", in, out, "--width"}, 2, "--width: 1 required"},
         {{"convert", in, out, "--depth", "24", "--grayscale"}, 2, "--grayscale needs an indexed output"},
         {{"paint", in}, 2, "paint takes IN and OUT"},
@@ -154,7 +159,7 @@ TEST_F(CliTest, DirectoryAsInputIsNamedAsOne) {
     }
     const ProcessResult info = Florwash({"info", folder});
     EXPECT_EQ(info.exitCode, 1);
-    EXPECT_EQ(info.out, folder + "\n  loads            no: is a directory\n");
+    EXPECT_EQ(info.out, folder + "\n  reads            no: is a directory\n");
 }
 
 }  // namespace

@@ -69,11 +69,14 @@ TEST_F(InfoTest, JsonGivesOneObjectPerFileWithWhatProbesAndLoaderSay) {
     Write("rle.bmp", rle);
     WriteBytes(dir / "short.bmp", Bytes{'B', 'M', 1, 2, 3});
 
+    // The module's loader refuses RLE; the tool reads it. The complete
+    // reader refuses a pixel offset inside the headers; the module's loader
+    // reads past it, and so the tool reads it too.
     struct Want {
         std::string name;
         std::int64_t width, height, bits, compression, entries, xppm, yppm, xdpi, ydpi;
-        bool loads;
-        std::string reason;
+        bool moduleLoads;
+        std::string moduleReason;
     };
     const Want wants[] = {
         {"eight.bmp", 5, 3, 8, 0, 16, 2835, 0, 72, 96, true, ""},
@@ -88,7 +91,7 @@ TEST_F(InfoTest, JsonGivesOneObjectPerFileWithWhatProbesAndLoaderSay) {
     arguments.push_back(Path("missing.bmp"));
 
     const ProcessResult run = Info(arguments);
-    EXPECT_EQ(run.exitCode, 1);  // rle, short and missing cannot be read
+    EXPECT_EQ(run.exitCode, 1);  // short and missing cannot be read
     EXPECT_EQ(run.err, "");
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), std::size(wants) + 2) << run.out;
@@ -110,23 +113,30 @@ TEST_F(InfoTest, JsonGivesOneObjectPerFileWithWhatProbesAndLoaderSay) {
         EXPECT_EQ(o.at("y_dots_per_inch"), want.ydpi);
         const auto size = static_cast<std::int64_t>(std::filesystem::file_size(dir / want.name));
         EXPECT_EQ(o.at("file_size"), size);
-        EXPECT_EQ(o.at("loads"), want.loads);
-        if (want.loads) {
-            EXPECT_EQ(o.count("reason"), 0u);
+        EXPECT_EQ(o.at("format"), "BMP");
+        EXPECT_EQ(o.at("reads"), true);
+        EXPECT_EQ(o.at("loads"), true);
+        EXPECT_EQ(o.count("reason"), 0u);
+        EXPECT_EQ(o.at("module_loads"), want.moduleLoads);
+        if (want.moduleLoads) {
+            EXPECT_EQ(o.count("module_reason"), 0u);
         } else {
-            EXPECT_EQ(o.at("reason"), want.reason);
+            EXPECT_EQ(o.at("module_reason"), want.moduleReason);
         }
     }
 
     const json truncated = Parse(lines[std::size(wants)]);
     ASSERT_FALSE(truncated.is_discarded());
     EXPECT_EQ(truncated.at("file_size"), 5);
+    EXPECT_EQ(truncated.at("reads"), false);
     EXPECT_EQ(truncated.at("reason"), "truncated header");
+    EXPECT_EQ(truncated.count("width"), 0u);
 
     // A file that cannot be opened has nothing but its name and the reason.
     const json missing = Parse(lines.back());
     ASSERT_FALSE(missing.is_discarded());
-    EXPECT_EQ(missing.size(), 3u);
+    EXPECT_EQ(missing.size(), 5u);  // path, reads, read_reason, loads, reason
+    EXPECT_EQ(missing.at("reads"), false);
     EXPECT_EQ(missing.at("loads"), false);
     EXPECT_EQ(missing.at("reason").get<std::string>().rfind("cannot be opened", 0), 0u);
 }
@@ -181,21 +191,40 @@ TEST_F(InfoTest, NamesThatAreNotUtf8GiveValidJsonAndTheirBytesInHex) {
     }
 }
 
+// Other formats are named for what they are, with no header fields: none
+// read from another layout could mean anything. A PNG or JPEG file cut
+// before its header gives only its format and size.
 TEST_F(InfoTest, OtherFormatsAreNamedWithoutHeaderFields) {
-    const std::pair<Bytes, std::string> cases[] = {
-        {{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R'}, "a PNG file"},
-        {{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0}, "a JPEG file"},
-        {{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, "a GIF file"},
-        {{'<', '!', 'D', 'O', 'C', 'T', 'Y', 'P', 'E', ' ', 'h', 't', 'm', 'l', '>'}, "not a BMP file"},
+    struct Case {
+        Bytes bytes;
+        std::string format, reason;
     };
-    for (const auto& [bytes, what] : cases) {
-        SCOPED_TRACE(what);
-        WriteBytes(dir / "renamed.bmp", bytes);
+    const Case cases[] = {
+        {{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R'}, "PNG", "truncated PNG data"},
+        {{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0}, "JPEG", "truncated JPEG data"},
+        {{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, "", "a GIF file"},
+        {{'<', '!', 'D', 'O', 'C', 'T', 'Y', 'P', 'E', ' ', 'h', 't', 'm', 'l', '>'}, "",
+         "not a picture this tool reads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        WriteBytes(dir / "renamed.bmp", c.bytes);
         const ProcessResult text = Info({Path("renamed.bmp")});
         EXPECT_EQ(text.exitCode, 1);
-        EXPECT_EQ(text.out, Path("renamed.bmp") + "\n  loads            no: " + what + "\n");
+        const std::string size = std::to_string(c.bytes.size());
+        EXPECT_EQ(text.out, Path("renamed.bmp") + "\n" +
+                                (c.format.empty() ? ""
+                                                  : "  format           " + c.format + "\n  file size        " + size +
+                                                        " bytes\n") +
+                                "  reads            no: " + c.reason + "\n");
         const json object = Parse(Info({"--json", Path("renamed.bmp")}).out);
-        EXPECT_EQ(object, (json{{"path", Path("renamed.bmp")}, {"loads", false}, {"reason", what}}));
+        json want{{"path", Path("renamed.bmp")}, {"reads", false}, {"read_reason", c.reason}, {"loads", false},
+                  {"reason", c.reason}};
+        if (!c.format.empty()) {
+            want["format"] = c.format;
+            want["file_size"] = c.bytes.size();
+        }
+        EXPECT_EQ(object, want);
     }
 }
 
@@ -208,18 +237,24 @@ TEST_F(InfoTest, TextIsOneAlignedBlockPerFile) {
     EXPECT_EQ(run.exitCode, 1);
     const std::string want = Path("a.bmp") +
                              "\n"
+                             "  format           BMP\n"
+                             "  header           BITMAPINFOHEADER (40 bytes)\n"
                              "  width            3\n"
                              "  height           2\n"
+                             "  row order        bottom-up\n"
                              "  bits per pixel   24\n"
                              "  compression      0 (none)\n"
+                             "  alpha            no\n"
                              "  palette entries  0\n"
+                             "  ICC profile      none\n"
                              "  resolution       11811 \u00d7 2834 pixels per metre, 299 \u00d7 71 dots per inch\n"
+                             "  module loads     yes\n"
                              "  file size        78 bytes\n"
-                             "  loads            yes\n"
+                             "  reads            yes\n"
                              "\n" +
                              Path("missing.bmp") +
                              "\n"
-                             "  loads            no: cannot be opened (No such file or directory)\n";
+                             "  reads            no: cannot be opened (No such file or directory)\n";
     EXPECT_EQ(run.out, want);
 
     EXPECT_EQ(Info({Path("a.bmp")}).exitCode, 0);
