@@ -1,0 +1,194 @@
+// What the tool reads and writes besides the BMP files the module loads:
+// standard input, files only the complete reader reads, PNG and JPEG in and
+// out, a declared alpha, pixel data that ends early, and info's headers-only
+// answers. The tool runs as a process; expectations come from the library.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bitmap/bmp_decoder.h"
+#include "effects/oil_paint.h"
+#include "export/paint_image.h"
+#include "formats/jpeg_codec.h"
+#include "formats/png_codec.h"
+#include "support/bmp_bytes.h"
+#include "support/image_checks.h"
+#include "support/process.h"
+
+using namespace florwash;
+
+namespace {
+
+const std::filesystem::path kFixtures = FLORWASH_FIXTURES;
+
+ProcessResult Florwash(const std::vector<std::string>& arguments) { return RunProcess(FLORWASH_CLI_PATH, arguments); }
+
+// The tool through a shell, for standard input and resource limits.
+ProcessResult Shell(const std::string& script) {
+    return RunProcess("/bin/sh", {"-c", script, "sh", FLORWASH_CLI_PATH});
+}
+
+std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+class PictureFilesTest : public ::testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+    // What `florwash paint` without options must write for a picture the
+    // complete reader or a format decoder gives: the module's filter, saved.
+    Bytes ModulePainted(const BMPImage& source) {
+        BMPImage painted;
+        EXPECT_TRUE(PaintImage(source, painted));
+        EXPECT_TRUE(painted.Save(Path("expected.bmp").c_str()));
+        return ReadBytes(dir / "expected.bmp");
+    }
+
+    TempDir dir;
+};
+
+// "-" reads standard input, a pipe with no size, and gives what the file
+// gives, whatever the format.
+TEST_F(PictureFilesTest, StandardInputReadsLikeTheFile) {
+    for (const std::filesystem::path& file :
+         {kFixtures / "truecolor-24bit.bmp", kFixtures / "suite" / "pal8topdown.bmp",
+          kFixtures / "formats" / "png-truecolour-alpha-8.png", kFixtures / "formats" / "jpeg-progressive-420.jpg"}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(Florwash({"paint", file.string(), Path("from-file.bmp")}).exitCode, 0);
+        const ProcessResult piped =
+            Shell("cat " + Quoted(file) + " | \"$1\" paint - " + Quoted(dir / "from-pipe.bmp"));
+        ASSERT_EQ(piped.exitCode, 0) << piped.err;
+        EXPECT_EQ(ReadBytes(dir / "from-pipe.bmp"), ReadBytes(dir / "from-file.bmp"));
+        const ProcessResult info = Shell("\"$1\" info --json - < " + Quoted(file));
+        EXPECT_EQ(info.exitCode, 0) << info.out;
+        EXPECT_NE(info.out.find("\"reads\": true"), std::string::npos) << info.out;
+    }
+}
+
+// Files the module's loader refuses (top-down, RLE, 2 bits, 32-bit bit
+// fields, OS/2 headers) are painted from what the complete reader decodes.
+TEST_F(PictureFilesTest, FilesTheModuleRefusesArePaintedFromTheCompleteReader) {
+    for (const char* name : {"pal8topdown.bmp", "pal8rle.bmp", "pal4rle.bmp", "pal2.bmp", "rgb32bf.bmp", "pal8os2.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path file = kFixtures / "suite" / name;
+        const Bytes bytes = ReadBytes(file);
+        BMPImage decoded;
+        ASSERT_TRUE(DecodeBMP(bytes, decoded).ok());
+        const ProcessResult run = Florwash({"paint", file.string(), Path("out.bmp")});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(ReadBytes(dir / "out.bmp"), ModulePainted(decoded));
+    }
+}
+
+TEST_F(PictureFilesTest, PixelDataEndingEarlyWarnsAndStrictRefuses) {
+    const Bytes whole = ReadBytes(kFixtures / "truecolor-24bit.bmp");
+    WriteBytes(dir / "cut.bmp", Bytes(whole.begin(), whole.end() - 100));  // 9 rows of 40 bytes: 3 cut
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output;
+    };
+    const Case cases[] = {{{"paint", Path("cut.bmp"), Path("painted.bmp")}, "painted.bmp"},
+                          {{"convert", Path("cut.bmp"), Path("converted.png")}, "converted.png"},
+                          {{"resize", Path("cut.bmp"), Path("resized.bmp"), "--percent", "50"}, "resized.bmp"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        const ProcessResult warned = Florwash(c.arguments);
+        EXPECT_EQ(warned.exitCode, 0);
+        EXPECT_EQ(warned.err, "florwash: warning: '" + Path("cut.bmp") +
+                                  "': pixel data ends early: 3 of 9 rows incomplete, 39 pixels missing" +
+                                  (c.arguments[0] == "paint" ? " (painted white)\n" : " (read as white)\n"));
+        EXPECT_TRUE(std::filesystem::exists(dir / c.output));
+        std::filesystem::remove(dir / c.output);
+
+        std::vector<std::string> strict = c.arguments;
+        strict.push_back("--strict");
+        const ProcessResult refused = Florwash(strict);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.err, "florwash: cannot read '" + Path("cut.bmp") +
+                                   "': pixel data ends early: 3 of 9 rows incomplete, 39 pixels missing\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / c.output));
+    }
+}
+
+// The output's format follows --format, else OUT's extension; a batch keeps
+// each name and changes the extension only for --format.
+TEST_F(PictureFilesTest, OutputFormatFollowsFormatOptionOrName) {
+    const std::string in = (kFixtures / "truecolor-24bit.bmp").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output;
+        ImageFormat format;
+    };
+    const Case cases[] = {
+        {{"paint", in, Path("a.png")}, "a.png", ImageFormat::Png},
+        {{"paint", in, Path("a.JPEG")}, "a.JPEG", ImageFormat::Jpeg},
+        {{"paint", "--format", "png", in, Path("a.out")}, "a.out", ImageFormat::Png},
+        {{"convert", (kFixtures / "formats" / "jpeg-grey.jpg").string(), Path("b.bmp")}, "b.bmp", ImageFormat::Bmp},
+        {{"resize", in, Path("c.jpg"), "--percent", "200", "--quality", "50"}, "c.jpg", ImageFormat::Jpeg},
+        {{"paint", "--output-dir", Path("batch"), "--format", "jpeg", in}, "batch/truecolor-24bit.jpg",
+         ImageFormat::Jpeg},
+        {{"paint", "--output-dir", Path("kept"), (kFixtures / "formats" / "png-grey-8.png").string()},
+         "kept/png-grey-8.png", ImageFormat::Png},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const ProcessResult run = Florwash(c.arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(DetectFormat(ReadBytes(dir / c.output)), c.format);
+    }
+    // A painted JPEG is what the library paints, within JPEG's loss.
+    BMPImage source, painted, written;
+    ASSERT_TRUE(source.Load(in.c_str()));
+    ASSERT_TRUE(PaintImage(source, painted));
+    ASSERT_TRUE(DecodeJpeg(ReadBytes(dir / "a.JPEG"), written).ok());
+    ASSERT_EQ(written.Width(), painted.Width());
+    for (std::int32_t row = 0; row < painted.Height(); ++row)
+        for (std::int32_t column = 0; column < painted.Width(); ++column)
+            ASSERT_NEAR(written.At(column, row).Green, painted.At(column, row).Green, 12) << column << ", " << row;
+}
+
+// A PNG with alpha keeps it through paint, convert and resize; a BMP whose
+// fourth bytes are set without an alpha mask gives an opaque PNG.
+TEST_F(PictureFilesTest, DeclaredAlphaSurvivesAndNoneIsInvented) {
+    const std::string rgba = (kFixtures / "formats" / "png-truecolour-alpha-8.png").string();
+    BMPImage source;
+    ASSERT_TRUE(DecodePng(ReadBytes(rgba), source).alphaDeclared);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"paint", "--radius", "2", rgba, Path("out.png")},
+          {"convert", rgba, Path("out.png")},
+          {"resize", rgba, Path("out.png"), "--percent", "100"}}) {
+        SCOPED_TRACE(arguments[0]);
+        ASSERT_EQ(Florwash(arguments).exitCode, 0);
+        BMPImage written;
+        ASSERT_TRUE(DecodePng(ReadBytes(dir / "out.png"), written).alphaDeclared);
+        for (std::int32_t row = 0; row < source.Height(); ++row)
+            for (std::int32_t column = 0; column < source.Width(); ++column)
+                ASSERT_EQ(written.At(column, row).Alpha, source.At(column, row).Alpha) << column << ", " << row;
+    }
+
+    BMPImage junk;
+    ASSERT_TRUE(junk.SetDepth(32));
+    ASSERT_TRUE(junk.SetDimensions(5, 4));
+    FillRandom(junk, 3);  // random fourth bytes, stored in a BI_RGB file
+    ASSERT_TRUE(junk.Save(Path("junk.bmp").c_str()));
+    ASSERT_EQ(Florwash({"convert", Path("junk.bmp"), Path("junk.png")}).exitCode, 0);
+    BMPImage opaque;
+    EXPECT_FALSE(DecodePng(ReadBytes(dir / "junk.png"), opaque).alphaDeclared);
+}
+
+// info reads headers only: a 54-byte file that claims 16000 x 16000 pixels
+// is described within a 64 MB address space, as is one that claims the
+// largest picture the library allows.
+TEST_F(PictureFilesTest, InfoOnForgedSizesAllocatesNoPixels) {
+    for (auto [width, height] : {std::pair{16000, 16000}, {16384, 16384}}) {
+        BmpSpec forged = ValidSpec(width, height, 32);
+        WriteBytes(dir / "forged.bmp", Serialize(forged));
+        const ProcessResult run = Shell("ulimit -v 65536; \"$1\" info --json " + Quoted(dir / "forged.bmp"));
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("\"width\": " + std::to_string(width)), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("rows missing"), std::string::npos) << run.out;
+    }
+}
+
+}  // namespace
