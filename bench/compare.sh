@@ -5,7 +5,10 @@
 # and a plain `convert in.bmp out.bmp`; also the oil-paint effect,
 # `florwash paint --radius 5 --levels 256` on one thread and on every core,
 # beside OpenCV's xphoto.oilPainting(img, 5, 1) read and written by OpenCV
-# (one thread, and its default threads) when Python's cv2 is installed. Prints for each the wall time of its
+# (one thread, and its default threads) when Python's cv2 is installed; and
+# the same oil paint from a 12-megapixel JPEG file into a JPEG file, beside
+# ImageMagick's `convert photo.jpg -paint 5 out.jpg` and OpenCV's read, paint
+# and write with its default threads. Prints for each the wall time of its
 # first run and the median and fastest of the runs after it, the ratios of the
 # medians, and each command's peak memory from /usr/bin/time -v.
 #
@@ -50,6 +53,7 @@ convert=${CONVERT:-$(find_convert)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$maker" "$width" "$height" "$work/in.bmp"
+"$florwash" convert "$work/in.bmp" "$work/photo.jpg" --quality 90
 
 python=${PYTHON:-/usr/bin/python3}
 opencv=
@@ -62,12 +66,12 @@ opencv_oil='import cv2, sys
 if sys.argv[1] != "default": cv2.setNumThreads(int(sys.argv[1]))
 cv2.imwrite(sys.argv[3], cv2.xphoto.oilPainting(cv2.imread(sys.argv[2]), 5, 1))'
 
-names=(florwash florwash-oil-1 florwash-oil cp)
+names=(florwash florwash-oil-1 florwash-oil florwash-jpeg cp)
 if [ -n "$convert" ]; then
-    names+=(convert-paint convert)
+    names+=(convert-paint convert convert-jpeg)
 fi
 if [ -n "$opencv" ]; then
-    names+=(opencv-oil-1 opencv-oil)
+    names+=(opencv-oil-1 opencv-oil opencv-jpeg)
 fi
 
 # Sets the array `command` to the command line of the named run.
@@ -78,6 +82,9 @@ command_for() {
         florwash-oil) command=("$florwash" paint --radius 5 --levels 256 "$work/in.bmp" "$work/out-oil.bmp") ;;
         opencv-oil-1) command=("$python" -c "$opencv_oil" 1 "$work/in.bmp" "$work/out-opencv.bmp") ;;
         opencv-oil) command=("$python" -c "$opencv_oil" default "$work/in.bmp" "$work/out-opencv.bmp") ;;
+        florwash-jpeg) command=("$florwash" paint --radius 5 --levels 256 "$work/photo.jpg" "$work/out-oil.jpg") ;;
+        convert-jpeg) command=("$convert" "$work/photo.jpg" -paint 5 "$work/out-paint.jpg") ;;
+        opencv-jpeg) command=("$python" -c "$opencv_oil" default "$work/photo.jpg" "$work/out-opencv.jpg") ;;
         cp) command=(cp "$work/in.bmp" "$work/out-cp.bmp") ;;
         convert-paint) command=("$convert" "$work/in.bmp" -paint 5 "$work/out-paint.bmp") ;;
         convert) command=("$convert" "$work/in.bmp" "$work/out-convert.bmp") ;;
@@ -136,6 +143,9 @@ for name in "${names[@]}"; do
         florwash-oil) label="florwash paint -r 5 -l 256 (all cores)" ;;
         opencv-oil-1) label="OpenCV oilPainting(5, 1), 1 thread" ;;
         opencv-oil) label="OpenCV oilPainting(5, 1), default" ;;
+        florwash-jpeg) label="florwash paint -r 5 -l 256 p.jpg o.jpg" ;;
+        convert-jpeg) label="convert p.jpg -paint 5 o.jpg" ;;
+        opencv-jpeg) label="OpenCV read, oilPainting, write .jpg" ;;
         cp) label="cp in.bmp out.bmp" ;;
         convert-paint) label="convert in.bmp -paint 5 out.bmp" ;;
         convert) label="convert in.bmp out.bmp" ;;
@@ -159,6 +169,12 @@ if [ -n "$convert" ]; then
     echo "convert -paint 5 / florwash paint: $(ratio "${medians[convert-paint]}" "${medians[florwash]}") (target: at least 50)"
     echo "convert / florwash paint: $(ratio "${medians[convert]}" "${medians[florwash]}")"
     echo "convert -paint 5 / florwash oil paint: $(ratio "${medians[convert-paint]}" "${medians[florwash-oil]}") (target: about 20)"
+fi
+if [ -n "$convert" ]; then
+    echo "convert -paint 5 / florwash oil paint, JPEG to JPEG: $(ratio "${medians[convert-jpeg]}" "${medians[florwash-jpeg]}") (target: at least 10)"
+fi
+if [ -n "$opencv" ]; then
+    echo "OpenCV / florwash oil paint, JPEG to JPEG: $(ratio "${medians[opencv-jpeg]}" "${medians[florwash-jpeg]}") (target: above 1)"
 fi
 if [ -n "${memory[florwash]}" ]; then
     limit=$(((2 * 4 * pixels + 16 * 1024 * 1024) / 1024))

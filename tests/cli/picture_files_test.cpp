@@ -181,6 +181,9 @@ TEST_F(PictureFilesTest, DeclaredAlphaSurvivesAndNoneIsInvented) {
 // is described within a 64 MB address space, as is one that claims the
 // largest picture the library allows.
 TEST_F(PictureFilesTest, InfoOnForgedSizesAllocatesNoPixels) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory alone takes more address space than the limit";
+#endif
     for (auto [width, height] : {std::pair{16000, 16000}, {16384, 16384}}) {
         BmpSpec forged = ValidSpec(width, height, 32);
         WriteBytes(dir / "forged.bmp", Serialize(forged));
