@@ -55,23 +55,25 @@ void AddBmpFacts(const std::vector<std::uint8_t>& bytes, FileFacts& facts) {
     const BmpDescription& d = inspection.description;
     std::vector<Fact>& out = facts.facts;
     if (d.headerKind != BmpHeaderKind::Unknown) {
-        out.push_back(Text("header", "header", std::string(HeaderKindName(d.headerKind)) + " (" +
-                                                   std::to_string(d.headerSize) + " bytes)"));
+        out.push_back(
+            Text("header", "header",
+                 std::string(HeaderKindName(d.headerKind)) + " (" + std::to_string(d.headerSize) + " bytes)"));
         out.push_back(Number("width", "width", d.width));
         out.push_back(Number("height", "height", d.height));
         out.push_back(Text("row order", "row_order", d.topDown ? "top-down" : "bottom-up"));
         out.push_back(Number("bits per pixel", "bits_per_pixel", d.bitsPerPixel));
-        out.push_back(Fact{"compression",
-                           std::to_string(d.compression) + " (" + std::string(d.compressionName) + ")", "compression",
-                           std::int64_t{d.compression}});
+        out.push_back(Fact{"compression", std::to_string(d.compression) + " (" + std::string(d.compressionName) + ")",
+                           "compression", std::int64_t{d.compression}});
         out.push_back(Fact{"", "", "compression_name", std::string(d.compressionName)});
         if (d.masks.red != 0 || d.masks.green != 0 || d.masks.blue != 0) {
             out.push_back(Fact{"masks",
                                "red " + Hex(d.masks.red) + ", green " + Hex(d.masks.green) + ", blue " +
                                    Hex(d.masks.blue) + ", alpha " + Hex(d.masks.alpha),
                                "", std::string()});
-            for (const auto& [key, mask] : {std::pair{"red_mask", d.masks.red}, {"green_mask", d.masks.green},
-                                            {"blue_mask", d.masks.blue}, {"alpha_mask", d.masks.alpha}}) {
+            for (const auto& [key, mask] : {std::pair{"red_mask", d.masks.red},
+                                            {"green_mask", d.masks.green},
+                                            {"blue_mask", d.masks.blue},
+                                            {"alpha_mask", d.masks.alpha}}) {
                 out.push_back(JsonNumber(key, mask));
             }
         }
@@ -158,7 +160,8 @@ FileFacts GatherFileFacts(const std::string& path) {
     // A BMP file is read only as far as its pixel data reaches: a regular
     // file's size is its own; a stream's is what was read.
     std::error_code error;
-    const std::uintmax_t regular = std::filesystem::is_regular_file(path, error) ? std::filesystem::file_size(path, error) : 0;
+    const std::uintmax_t regular =
+        std::filesystem::is_regular_file(path, error) ? std::filesystem::file_size(path, error) : 0;
     const auto size = static_cast<std::int64_t>(regular > 0 && !error ? regular : input.bytes.size());
     facts.facts.push_back(Fact{"file size", std::to_string(size) + " bytes", "file_size", size});
     return facts;

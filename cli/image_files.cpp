@@ -116,8 +116,8 @@ std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image,
                 break;
             case ImageFormat::Png:
             case ImageFormat::Jpeg: {
-                const CodecStatus status = input.format == ImageFormat::Png ? DecodePng(input.bytes, image)
-                                                                            : DecodeJpeg(input.bytes, image);
+                const CodecStatus status =
+                    input.format == ImageFormat::Png ? DecodePng(input.bytes, image) : DecodeJpeg(input.bytes, image);
                 if (!status.ok()) problem = status.Describe();
                 facts.alphaDeclared = status.alphaDeclared;
                 break;

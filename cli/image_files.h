@@ -21,7 +21,7 @@ enum class OutputFormat { Bmp, Png, Jpeg };
 
 // The options every command that reads and writes pictures takes.
 struct PictureOptions {
-    bool strict = false;                // pixel data that ends early is an error
+    bool strict = false;                 // pixel data that ends early is an error
     std::optional<OutputFormat> format;  // else by OUT's extension
     int quality = kDefaultJpegQuality;
 };

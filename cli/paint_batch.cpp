@@ -26,7 +26,9 @@ std::string OutputPath(const std::string& input, const std::filesystem::path& di
                        const std::optional<OutputFormat>& format) {
     std::filesystem::path output = directory / std::filesystem::path(input).filename();
     if (format) {
-        output.replace_extension(*format == OutputFormat::Png ? ".png" : *format == OutputFormat::Jpeg ? ".jpg" : ".bmp");
+        output.replace_extension(*format == OutputFormat::Png    ? ".png"
+                                 : *format == OutputFormat::Jpeg ? ".jpg"
+                                                                 : ".bmp");
     }
     return output.string();
 }

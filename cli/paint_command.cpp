@@ -70,9 +70,10 @@ void AddPaintCommand(CLI::App& app, int& exitCode) {
     command->add_option("--levels", options->choice.levels, "Oil-paint intensity levels (default 256)")
         ->check(WholeNumber())
         ->check(CLI::Range(kMinPaintLevels, kMaxPaintLevels));
-    command->add_option("--threads", options->threads,
-                        "Threads painting one file with the oil-paint effect (default: cores for one file, "
-                        "1 per file with --output-dir)")
+    command
+        ->add_option("--threads", options->threads,
+                     "Threads painting one file with the oil-paint effect (default: cores for one file, "
+                     "1 per file with --output-dir)")
         ->check(WholeNumber())
         ->check(CLI::Range(1, kMaxPaintThreads));
     CLI::Option* outputDirectory =

@@ -19,8 +19,8 @@ bool Paint(const BMPImage& source, BMPImage& destination, const PaintChoice& cho
         return PaintImage(source, destination);
     }
     return destination.SetDimensions(source.Width(), source.Height()) &&
-           OilPaint(source, destination, choice.radius.value_or(kDefaultRadius),
-                    choice.levels.value_or(kDefaultLevels), choice.threads);
+           OilPaint(source, destination, choice.radius.value_or(kDefaultRadius), choice.levels.value_or(kDefaultLevels),
+                    choice.threads);
 }
 
 // A declared alpha survives painting: the filters write colours only.

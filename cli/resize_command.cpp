@@ -66,7 +66,8 @@ int RunResize(const ResizeOptions& options) {
             CannotResize(options.input, size, "over the limit of " + std::to_string(kMaxPixelCount) + " pixels"));
         return 1;
     }
-    if (!(alpha ? ResampleWithAlpha(image, options.mode, options.value) : Resample(image, options.mode, options.value))) {
+    if (!(alpha ? ResampleWithAlpha(image, options.mode, options.value)
+                : Resample(image, options.mode, options.value))) {
         ReportError(CannotResize(options.input, size, "not enough memory"));
         return 1;
     }
@@ -80,7 +81,9 @@ void AddResizeCommand(CLI::App& app, int& exitCode) {
     CLI::App* command =
         app.add_subcommand("resize", "Rescale a BMP file by bilinear interpolation and write a 24-bit BMP file");
     command->add_option("IN", options->input, "BMP, PNG or JPEG file to rescale (- for standard input)")->required();
-    command->add_option("OUT", options->output, "File to write, a 24-bit BMP file unless PNG or JPEG (- for standard output)")
+    command
+        ->add_option("OUT", options->output,
+                     "File to write, a 24-bit BMP file unless PNG or JPEG (- for standard output)")
         ->required();
     CLI::Option_group* size = command->add_option_group("size", "The new size");
     const struct {

@@ -47,8 +47,8 @@ void SlideColumnSums(std::uint16_t* __restrict sums, const std::uint8_t* __restr
 // Writes the interior of one destination row from the column sums of its
 // window: 11 column sums per lane (at most 30855, so 16 bits hold them), the
 // quotient into Blue, Green and Red, Alpha kept.
-void WriteRowMeans(const std::uint16_t* __restrict sums, std::uint8_t* __restrict means,
-                   Pixel* __restrict out, std::int32_t width) {
+void WriteRowMeans(const std::uint16_t* __restrict sums, std::uint8_t* __restrict means, Pixel* __restrict out,
+                   std::int32_t width) {
     const std::size_t interior = static_cast<std::size_t>(width - 2 * kRadius);
     for (std::size_t i = 0; i < interior * 4; ++i) {
         std::uint16_t sum = 0;
@@ -73,8 +73,8 @@ void PaintFilterLiteral(const BMPImage& source, BMPImage& destination) {
     // A pixel's bin: R + G + B times the three factors, in that order,
     // truncated, and capped at the last bin.
     auto binOf = [](const Pixel& pixel) {
-        const auto bin = static_cast<std::int32_t>(static_cast<double>(pixel.Red + pixel.Green + pixel.Blue) *
-                                                   kThird * kModuleScale * kInverse255);
+        const auto bin = static_cast<std::int32_t>(static_cast<double>(pixel.Red + pixel.Green + pixel.Blue) * kThird *
+                                                   kModuleScale * kInverse255);
         return bin > kBins - 1 ? kBins - 1 : bin;
     };
     // Only pixels whose window lies inside the image are written: the frame

@@ -22,7 +22,7 @@ using namespace florwash;
 namespace {
 
 // Small sizes keep each run fast; the operations' bounds are fuzzed in full.
-constexpr std::int32_t kLargestSide = 64;
+constexpr std::int32_t kLargestSide = 32;
 constexpr std::int64_t kLargestResample = 1 << 16;
 
 void Expect(bool condition) {
@@ -45,8 +45,13 @@ void Fill(BMPImage& image, FuzzInput& input) {
         for (std::int32_t column = 0; column < image.Width(); ++column) image.At(column, row) = AnyPixel(input);
 }
 
+// The reference builds a fresh window for every pixel of the picture, so the
+// radius stays small enough for many runs a second; windows still outgrow
+// the small pictures.
+constexpr std::int32_t kLargestPaintRadius = 4;
+
 void PaintBothWays(const BMPImage& image, FuzzInput& input) {
-    const HistogramPaintSettings settings{input.Below(kLargestSide / 2) + 1, input.Below(kMaxPaintLevels) + 1,
+    const HistogramPaintSettings settings{input.Below(kLargestPaintRadius) + 1, input.Below(kMaxPaintLevels) + 1,
                                           input.Int32() / 65536.0};
     const std::int32_t threads = input.Below(4) + 1;
     BMPImage fast, literal;

@@ -55,8 +55,7 @@ TEST_F(PictureFilesTest, StandardInputReadsLikeTheFile) {
           kFixtures / "formats" / "png-truecolour-alpha-8.png", kFixtures / "formats" / "jpeg-progressive-420.jpg"}) {
         SCOPED_TRACE(file);
         ASSERT_EQ(Florwash({"paint", file.string(), Path("from-file.bmp")}).exitCode, 0);
-        const ProcessResult piped =
-            Shell("cat " + Quoted(file) + " | \"$1\" paint - " + Quoted(dir / "from-pipe.bmp"));
+        const ProcessResult piped = Shell("cat " + Quoted(file) + " | \"$1\" paint - " + Quoted(dir / "from-pipe.bmp"));
         ASSERT_EQ(piped.exitCode, 0) << piped.err;
         EXPECT_EQ(ReadBytes(dir / "from-pipe.bmp"), ReadBytes(dir / "from-file.bmp"));
         const ProcessResult info = Shell("\"$1\" info --json - < " + Quoted(file));
@@ -68,7 +67,8 @@ TEST_F(PictureFilesTest, StandardInputReadsLikeTheFile) {
 // Files the module's loader refuses (top-down, RLE, 2 bits, 32-bit bit
 // fields, OS/2 headers) are painted from what the complete reader decodes.
 TEST_F(PictureFilesTest, FilesTheModuleRefusesArePaintedFromTheCompleteReader) {
-    for (const char* name : {"pal8topdown.bmp", "pal8rle.bmp", "pal4rle.bmp", "pal2.bmp", "rgb32bf.bmp", "pal8os2.bmp"}) {
+    for (const char* name :
+         {"pal8topdown.bmp", "pal8rle.bmp", "pal4rle.bmp", "pal2.bmp", "rgb32bf.bmp", "pal8os2.bmp"}) {
         SCOPED_TRACE(name);
         const std::filesystem::path file = kFixtures / "suite" / name;
         const Bytes bytes = ReadBytes(file);
@@ -126,10 +126,12 @@ TEST_F(PictureFilesTest, OutputFormatFollowsFormatOptionOrName) {
         {{"paint", "--format", "png", in, Path("a.out")}, "a.out", ImageFormat::Png},
         {{"convert", (kFixtures / "formats" / "jpeg-grey.jpg").string(), Path("b.bmp")}, "b.bmp", ImageFormat::Bmp},
         {{"resize", in, Path("c.jpg"), "--percent", "200", "--quality", "50"}, "c.jpg", ImageFormat::Jpeg},
-        {{"paint", "--output-dir", Path("batch"), "--format", "jpeg", in}, "batch/truecolor-24bit.jpg",
+        {{"paint", "--output-dir", Path("batch"), "--format", "jpeg", in},
+         "batch/truecolor-24bit.jpg",
          ImageFormat::Jpeg},
         {{"paint", "--output-dir", Path("kept"), (kFixtures / "formats" / "png-grey-8.png").string()},
-         "kept/png-grey-8.png", ImageFormat::Png},
+         "kept/png-grey-8.png",
+         ImageFormat::Png},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);

@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "export/intensity_constants.h"
 #include "effects/oil_paint.h"
+#include "export/intensity_constants.h"
 #include "export/paint_filter.h"
 #include "support/image_checks.h"
 
@@ -98,10 +98,10 @@ TEST(OilPaint, EveryThreadCountWritesTheSameBytes) {
 // samples of each of levels 0, 1 and 2: the tie goes to level 0. Column 2's
 // window has six samples of level 1, from two colours whose mean truncates.
 TEST(OilPaint, HandWorkedPictureWithCompetingLevelsAndATie) {
-    const Pixel dark{30, 20, 10, 0};       // R + G + B = 60, level 0
-    const Pixel warm{200, 150, 101, 0};    // 451, level 1
-    const Pixel cool{100, 151, 200, 0};    // 451, level 1
-    const Pixel light{250, 250, 250, 0};   // 750, level 2
+    const Pixel dark{30, 20, 10, 0};      // R + G + B = 60, level 0
+    const Pixel warm{200, 150, 101, 0};   // 451, level 1
+    const Pixel cool{100, 151, 200, 0};   // 451, level 1
+    const Pixel light{250, 250, 250, 0};  // 750, level 2
     const Pixel row[] = {dark, warm, light, cool, light};
     BMPImage source, painted;
     ASSERT_TRUE(source.SetDimensions(5, 1));
@@ -173,8 +173,7 @@ TEST(OilPaint, RefusedCallsWriteNothing) {
     EXPECT_FALSE(HistogramPaintLiteral(source, small, settings));
     for (const BMPImage* image : {&destination, &small})
         for (std::int32_t row = 0; row < image->Height(); ++row)
-            for (std::int32_t column = 0; column < image->Width(); ++column)
-                ASSERT_EQ(image->At(column, row), kWhite);
+            for (std::int32_t column = 0; column < image->Width(); ++column) ASSERT_EQ(image->At(column, row), kWhite);
 }
 
 }  // namespace
