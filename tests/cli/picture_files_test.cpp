@@ -29,7 +29,11 @@ ProcessResult Shell(const std::string& script) {
     return RunProcess("/bin/sh", {"-c", script, "sh", FLORWASH_CLI_PATH});
 }
 
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const std::filesystem::path& path) {
+    std::string quoted = "'";
+    quoted += path.string();  // built in steps: GCC 12 warns falsely on "'" + string + "'"
+    return quoted + "'";
+}
 
 class PictureFilesTest : public ::testing::Test {
 protected:
