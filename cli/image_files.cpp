@@ -1,6 +1,7 @@
 #include "cli/image_files.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "bitmap/bmp_decoder.h"
+#include "bitmap/file_handle.h"
+#include "bitmap/pixel_data.h"
 #include "cli/input_file.h"
 #include "cli/output_file.h"
 #include "cli/report.h"
@@ -42,6 +45,41 @@ std::optional<LoadStatus> LoadFromBytes(const std::vector<std::uint8_t>& bytes, 
 std::string MissingPixels(const DecodeStatus& status) {
     return "pixel data ends early: " + std::to_string(status.missingRows) + " of " + std::to_string(status.height) +
            " rows incomplete, " + std::to_string(status.missingPixels) + " pixels missing";
+}
+
+// The common case of paint: a regular BMP file that the module's loader
+// takes is loaded by name, without first reading it into memory (a second
+// copy of a large file). The rows it lacks are worked out from its headers
+// and its size. False, having read nothing that matters, when the file is
+// anything else or --strict refuses it: the general path then says why.
+bool LoadedByName(const std::string& path, BMPImage& image, const PictureOptions& options, SourceFacts& facts) {
+    struct stat file {};
+    if (path == "-" || stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+    std::vector<std::uint8_t> head(kMostHeaderBytes);
+    {
+        std::FILE* opened = std::fopen(path.c_str(), "rb");
+        if (opened == nullptr) return false;
+        const FileHandle handle(opened);
+        head.resize(std::fread(head.data(), 1, head.size(), handle.get()));
+    }
+    if (DetectFormat(head) != ImageFormat::Bmp || !LoadVerdict(head).ok()) return false;
+    // The headers alone say nothing of the rows; the size says how many the
+    // file holds.
+    const BmpInspection inspection = InspectBMP(head);
+    DecodeStatus rows = inspection.status;
+    if (rows.ok()) {
+        const BmpDescription& description = inspection.description;
+        const auto size = static_cast<std::uint64_t>(file.st_size);
+        const std::uint64_t available = size > description.pixelOffset ? size - description.pixelOffset : 0;
+        rows.missingRows = description.height - CompleteRows(description, available);
+        rows.missingPixels = std::int64_t{rows.missingRows} * description.width;
+    } else {
+        rows.missingRows = 0;
+        rows.missingPixels = 0;
+    }
+    if ((options.strict && rows.truncated()) || !image.LoadWithStatus(path.c_str()).ok()) return false;
+    facts = SourceFacts{ImageFormat::Bmp, false, rows.truncated() ? MissingPixels(rows) + " (painted white)" : ""};
+    return true;
 }
 
 // A BMP file: the module's loader first when asked, so the painted bytes stay
@@ -106,6 +144,7 @@ void AddPictureOptions(CLI::App& command, PictureOptions& options) {
 
 std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
                                        bool moduleLoader, SourceFacts& facts) {
+    if (moduleLoader && LoadedByName(path, image, options, facts)) return std::nullopt;
     InputBytes input;
     std::optional<std::string> problem = ReadInputBytes(path, input);
     facts = SourceFacts{input.format, false, ""};
