@@ -105,13 +105,19 @@ def read_blocks(page: Path) -> list[Block]:
     return blocks
 
 
-def build_tree_filter(source: Path):
-    """Leaves out .git, caches and the build trees at the top (build/,
-    build-asan/, ...)."""
+def build_tree_filter(source: Path, build: Path):
+    """Leaves out .git, caches, the build trees at the top (build/,
+    build-asan/, ...) and the build tree in use wherever it is."""
 
     def ignore(directory: str, names: list[str]) -> list[str]:
         top = Path(directory) == source
-        return [name for name in names if name in (".git", "__pycache__") or (top and name.startswith("build"))]
+        return [
+            name
+            for name in names
+            if name in (".git", "__pycache__")
+            or (top and name.startswith("build"))
+            or (Path(directory) / name).resolve() == build.resolve()
+        ]
 
     return ignore
 
@@ -144,7 +150,7 @@ def make_scratch(source: Path, build: Path, tool: Path, root: Path) -> None:
     """A copy of the repository with the sample files and its build tree."""
     if root.exists():
         shutil.rmtree(root)
-    shutil.copytree(source, root, ignore=build_tree_filter(source), symlinks=True)
+    shutil.copytree(source, root, ignore=build_tree_filter(source, build), symlinks=True)
     mirror_build_tree(build, root / "build", tool)
     (root / "home").mkdir()
     samples = root / "samples"
