@@ -221,6 +221,7 @@ def main() -> int:
     arguments = parser.parse_args()
     pages = arguments.pages or [arguments.source / "README.md", *sorted((arguments.source / "docs").glob("*.md"))]
 
+    source = arguments.source.resolve()
     failures = []
     ran = 0
     for page in pages:
@@ -231,11 +232,13 @@ def main() -> int:
             continue
         if not blocks:
             continue
-        root = arguments.work / page.stem
-        make_scratch(arguments.source, arguments.build, arguments.tool, root)
+        shown = page.resolve().relative_to(source) if page.resolve().is_relative_to(source) else Path(page.name)
+        root = arguments.work / str(shown.with_suffix("")).replace(os.sep, "-")
+        if any(not block.not_run_reason for block in blocks):
+            make_scratch(arguments.source, arguments.build, arguments.tool, root)
         environment = base_environment(root)
         for block in blocks:
-            where = f"{page.name}:{block.line}"
+            where = f"{shown}:{block.line}"
             if block.not_run_reason:
                 print(f"{where}: not run: {block.not_run_reason}")
                 continue
