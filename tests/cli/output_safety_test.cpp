@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -281,8 +280,20 @@ TEST_F(OutputSafetyTest, ReplacingGivesANewFileAndAFailureKeepsTheOld) {
     }
 }
 
-// The whole file goes through a FIFO; the signal comes once the FIFO is
-// empty, while the slow effect paints what was read.
+// Threads of a running process, from /proc; 0 once it is gone.
+std::size_t ThreadCount(pid_t pid) {
+    std::error_code error;
+    std::size_t count = 0;
+    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/task", error), end; !error && it != end;
+         it.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+// The whole file goes through a FIFO, and the signal comes once painting has
+// begun: the oil paint on two threads starts its second thread only then,
+// after the input is read and decoded.
 TEST_F(OutputSafetyTest, SignalAfterTheInputIsReadKeepsTheOldFile) {
     BMPImage big;
     ASSERT_TRUE(big.SetDimensions(1000, 800));  // noise at radius 50: a tenth of a second to paint
@@ -292,25 +303,21 @@ TEST_F(OutputSafetyTest, SignalAfterTheInputIsReadKeepsTheOldFile) {
     ASSERT_EQ(mkfifo(Path("slow.bmp").c_str(), 0600), 0);
     WriteBytes(dir / "out.bmp", kOldBytes);
     const std::set<std::string> before = Entries();
-    bool emptied = false;
+    bool painting = false;
     const ProcessResult run =
-        Florwash({"paint", "--radius", "50", "--levels", "256", "--threads", "1", Path("slow.bmp"), Path("out.bmp")},
+        Florwash({"paint", "--radius", "50", "--levels", "256", "--threads", "2", Path("slow.bmp"), Path("out.bmp")},
                  [&](pid_t pid) {
                      const int out = open(Path("slow.bmp").c_str(), O_WRONLY);  // waits for the reader
-                     const int watch = open(Path("slow.bmp").c_str(), O_RDONLY | O_NONBLOCK);
                      ASSERT_GE(out, 0);
-                     ASSERT_GE(watch, 0);
                      ASSERT_EQ(write(out, whole.data(), whole.size()), static_cast<ssize_t>(whole.size()));
                      close(out);
-                     for (int waiting = 1; waiting > 0;) {
-                         ASSERT_EQ(ioctl(watch, FIONREAD, &waiting), 0);
-                         if (waiting > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
-                     }
-                     emptied = true;
+                     std::size_t threads = 1;
+                     while ((threads = ThreadCount(pid)) == 1)
+                         std::this_thread::sleep_for(std::chrono::microseconds(200));
+                     painting = threads > 1;
                      kill(pid, SIGINT);
-                     close(watch);
                  });
-    ASSERT_TRUE(emptied);
+    ASSERT_TRUE(painting) << "the run ended before its second thread was seen";
     EXPECT_EQ(run.killedBy, 0);
     EXPECT_EQ(run.exitCode, 130) << run.err;
     EXPECT_EQ(ReadBytes(dir / "out.bmp"), kOldBytes);
