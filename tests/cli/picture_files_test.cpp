@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "bitmap/bmp_decoder.h"
@@ -181,6 +182,20 @@ TEST_F(PictureFilesTest, OutputFormatFollowsFormatOptionOrName) {
     ASSERT_TRUE(DecodeJpeg(encoded, want).ok());
     ASSERT_TRUE(DecodeJpeg(ReadBytes(dir / "a.JPEG"), written).ok());
     EXPECT_TRUE(SamePixels(written, want));
+    // And, apart from the encoder, close to the painting in every channel:
+    // JPEG's loss (colour at half resolution) on this small painting of hard
+    // edges averages 13 a sample in red and 6 in green and blue; red and
+    // blue swapped would average 80.
+    int sums[3] = {0, 0, 0};
+    for (std::int32_t row = 0; row < painted.Height(); ++row) {
+        for (std::int32_t column = 0; column < painted.Width(); ++column) {
+            const Pixel have = written.At(column, row), paint = painted.At(column, row);
+            sums[0] += std::abs(have.Red - paint.Red);
+            sums[1] += std::abs(have.Green - paint.Green);
+            sums[2] += std::abs(have.Blue - paint.Blue);
+        }
+    }
+    for (const int sum : sums) EXPECT_LE(sum, 20 * 13 * 9) << sums[0] << " " << sums[1] << " " << sums[2];
 }
 
 // A PNG with alpha keeps it through paint, convert and resize; a BMP whose
