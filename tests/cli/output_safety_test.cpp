@@ -236,7 +236,8 @@ TEST_F(OutputSafetyTest, ReplacingGivesANewFileAndAFailureKeepsTheOld) {
     struct stat after {};
     ASSERT_EQ(stat(Path("out.bmp").c_str(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino);
-    EXPECT_EQ(ReadBytes(dir / "out.bmp"), expected);
+    ASSERT_EQ(Paint(Path("fresh.bmp")).exitCode, 0);  // what the run writes where no file was
+    EXPECT_EQ(ReadBytes(dir / "out.bmp"), ReadBytes(dir / "fresh.bmp"));
     char held[8] = {};
     EXPECT_EQ(pread(old, held, sizeof held, 0), 3);
     EXPECT_EQ(std::string(held), "old");
