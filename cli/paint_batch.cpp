@@ -25,11 +25,7 @@ namespace {
 std::string OutputPath(const std::string& input, const std::filesystem::path& directory,
                        const std::optional<OutputFormat>& format) {
     std::filesystem::path output = directory / std::filesystem::path(input).filename();
-    if (format) {
-        output.replace_extension(*format == OutputFormat::Png    ? ".png"
-                                 : *format == OutputFormat::Jpeg ? ".jpg"
-                                                                 : ".bmp");
-    }
+    if (format) output.replace_extension(OutputFormatExtension(*format));
     return output.string();
 }
 
@@ -74,11 +70,51 @@ bool OutputsSpareTheInputs(const std::vector<std::string>& inputs, const std::fi
     return true;
 }
 
+// Every output's format known and its options used, before anything is
+// painted.
+bool OutputsAreWritable(const std::vector<std::string>& inputs, const std::filesystem::path& directory,
+                        const PictureOptions& options) {
+    for (const std::string& input : inputs) {
+        if (const auto problem = OutputUsageProblem(OutputPath(input, directory, options.format), options)) {
+            ReportUsageError("paint", *problem);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Paints one file, telling progress how far it has got; the painting stops
+// at the next row once a signal has come.
+std::optional<std::string> PaintOne(const std::string& input, const std::filesystem::path& directory,
+                                    const PaintChoice& choice, PaintImages& images, Progress& progress) {
+    std::atomic<double> painted{0};
+    const auto watch = [&](double fraction) {
+        progress.Advance(fraction);
+        painted += fraction;
+        return InterruptingSignal() == 0;
+    };
+    std::optional<std::string> problem;
+    // An exception must not end a worker thread (and the program with it):
+    // it fails this file like any other problem.
+    try {
+        problem = PaintFile(
+            input, OutputPath(input, directory, choice.pictures.format), choice, images,
+            [&progress](const std::string& warning) { progress.Report(warning); }, watch);
+    } catch (const std::exception& exception) {
+        problem = "cannot paint '" + input + "': " + exception.what();
+    }
+    // The rest of the file's share: what the filter did not report, and all
+    // of a file that failed.
+    progress.Advance(1.0 - painted.load());
+    return problem;
+}
+
 }  // namespace
 
 int PaintBatch(const std::vector<std::string>& inputs, const std::string& outputDirectory, const PaintChoice& choice,
                unsigned jobs) {
     const std::filesystem::path directory(outputDirectory);
+    if (!OutputsAreWritable(inputs, directory, choice.pictures)) return kUsageErrorStatus;
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (!std::filesystem::is_directory(directory)) {
@@ -90,8 +126,9 @@ int PaintBatch(const std::vector<std::string>& inputs, const std::string& output
         !OutputsSpareTheInputs(inputs, directory, choice.pictures.format)) {
         return 1;
     }
-    // A signal stops the batch from starting files; files being painted are
-    // finished but not put in place, and the summary is still printed.
+    // A signal stops the batch from starting files and the files being
+    // painted at their next row; nothing of theirs is put in place, and the
+    // summary is still printed.
     DeferInterruption();
 
     Progress progress(inputs.size());
@@ -100,15 +137,7 @@ int PaintBatch(const std::vector<std::string>& inputs, const std::string& output
     auto work = [&] {
         PaintImages images;
         for (std::size_t i = next++; i < inputs.size() && InterruptingSignal() == 0; i = next++) {
-            // An exception must not end a worker thread (and the program with
-            // it): it fails this file like any other problem.
-            std::optional<std::string> problem;
-            try {
-                problem = PaintFile(inputs[i], OutputPath(inputs[i], directory, choice.pictures.format), choice, images,
-                                    [&progress](const std::string& warning) { progress.Report(warning); });
-            } catch (const std::exception& exception) {
-                problem = "cannot paint '" + inputs[i] + "': " + exception.what();
-            }
+            const std::optional<std::string> problem = PaintOne(inputs[i], directory, choice, images, progress);
             // A file given up because of a signal has not failed: it is
             // simply not painted, like the files not started.
             if (problem && InterruptingSignal() != 0) break;

@@ -9,18 +9,15 @@ namespace florwash {
 
 namespace {
 
-// Default settings of the oil-paint effect when only one option is given:
-// the module's window and a full 256 levels.
-constexpr int kDefaultRadius = 5;
-constexpr int kDefaultLevels = 256;
-
-bool Paint(const BMPImage& source, BMPImage& destination, const PaintChoice& choice) {
-    if (choice.UsesModuleFilter()) {
-        return PaintImage(source, destination);
+bool Paint(const BMPImage& source, BMPImage& destination, const PaintChoice& choice, const PaintWatch& watch) {
+    if (choice.module) return PaintImage(source, destination);
+    PaintMonitor monitor;
+    if (watch) {
+        const double pixels = static_cast<double>(source.Width()) * source.Height();
+        monitor = [&watch, pixels](std::int64_t painted) { return watch(static_cast<double>(painted) / pixels); };
     }
     return destination.SetDimensions(source.Width(), source.Height()) &&
-           OilPaint(source, destination, choice.radius.value_or(kDefaultRadius), choice.levels.value_or(kDefaultLevels),
-                    choice.threads);
+           OilPaint(source, destination, OilPaintOptions{choice.radius, choice.levels, choice.threads, monitor});
 }
 
 // A declared alpha survives painting: the filters write colours only.
@@ -35,7 +32,8 @@ void CarryAlpha(const BMPImage& source, BMPImage& destination) {
 }  // namespace
 
 std::optional<std::string> PaintFile(const std::string& input, const std::string& output, const PaintChoice& choice,
-                                     PaintImages& images, const std::function<void(const std::string&)>& warn) {
+                                     PaintImages& images, const std::function<void(const std::string&)>& warn,
+                                     const PaintWatch& watch) {
     // BMP sources go through the module's loader first, so that what the
     // tool paints is what the module paints.
     SourceFacts facts;
@@ -43,7 +41,7 @@ std::optional<std::string> PaintFile(const std::string& input, const std::string
         return problem;
     }
     if (!facts.warning.empty()) warn(Warning(input, facts.warning));
-    if (!Paint(images.source, images.destination, choice)) {
+    if (!Paint(images.source, images.destination, choice, watch)) {
         return CannotWrite(output, "not enough memory for the painted image");
     }
     const bool alpha = facts.alphaDeclared && ChosenOutputFormat(output, choice.pictures) == OutputFormat::Png;
