@@ -189,7 +189,11 @@ SaveStatus Fill(int descriptor, mode_t mode, const StreamWriter& write) {
     FileHandle file(stream);
     const SaveStatus status = write(file.get());
     if (!status.ok()) return status;
-    if (!file.Close() || fsync(descriptor) != 0) return SystemFailure(SaveError::WriteFailed);
+    if (!file.Close()) return SystemFailure(SaveError::WriteFailed);
+    // Flushing a large file to disk takes long, and a file that will not be
+    // put in place needs none.
+    if (InterruptingSignal() != 0) return SaveStatus{SaveError::WriteFailed, EINTR};
+    if (fsync(descriptor) != 0) return SystemFailure(SaveError::WriteFailed);
     return SaveStatus{};
 }
 

@@ -2,11 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "cli/interruption.h"
@@ -83,12 +87,24 @@ bool OutputsAreWritable(const std::vector<std::string>& inputs, const std::files
     return true;
 }
 
+// What the main thread knows of a worker, to tell when, after a signal, it
+// need wait no longer.
+struct WorkerState {
+    std::atomic<bool> reading{false};  // reading a file, with nothing of it written
+    std::atomic<bool> finished{false};
+};
+
 // Paints one file, telling progress how far it has got; the painting stops
 // at the next row once a signal has come.
 std::optional<std::string> PaintOne(const std::string& input, const std::filesystem::path& directory,
-                                    const PaintChoice& choice, PaintImages& images, Progress& progress) {
+                                    const PaintChoice& choice, PaintImages& images, Progress& progress,
+                                    WorkerState& state) {
     std::atomic<double> painted{0};
+    state.reading = true;
     const auto watch = [&](double fraction) {
+        // Cleared before the signal is looked at: a worker that leaves
+        // reading after a signal sees it and stops.
+        state.reading = false;
         progress.Advance(fraction);
         painted += fraction;
         return InterruptingSignal() == 0;
@@ -103,10 +119,33 @@ std::optional<std::string> PaintOne(const std::string& input, const std::filesys
     } catch (const std::exception& exception) {
         problem = "cannot paint '" + input + "': " + exception.what();
     }
+    state.reading = false;
     // The rest of the file's share: what the filter did not report, and all
     // of a file that failed.
     progress.Advance(1.0 - painted.load());
     return problem;
+}
+
+// Waits for the workers to finish. After a signal it waits only for those
+// doing more than reading (which stop within a row of painting, or finish
+// putting a file in place), then prints the summary and ends the process:
+// a large file being read would otherwise hold up the exit, and nothing of
+// it has been written.
+void AwaitWorkers(std::vector<WorkerState>& states, Progress& progress, const std::atomic<std::size_t>& failed) {
+    constexpr std::chrono::milliseconds kPollInterval{10};
+    for (;;) {
+        const bool allFinished =
+            std::all_of(states.begin(), states.end(), [](const WorkerState& state) { return state.finished.load(); });
+        if (allFinished) return;
+        const int signal = InterruptingSignal();
+        if (signal != 0 && std::all_of(states.begin(), states.end(), [](const WorkerState& state) {
+                return state.finished.load() || state.reading.load();
+            })) {
+            progress.Finish(failed, true);
+            std::_Exit(128 + signal);
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
 }
 
 }  // namespace
@@ -126,18 +165,18 @@ int PaintBatch(const std::vector<std::string>& inputs, const std::string& output
         !OutputsSpareTheInputs(inputs, directory, choice.pictures.format)) {
         return 1;
     }
-    // A signal stops the batch from starting files and the files being
-    // painted at their next row; nothing of theirs is put in place, and the
-    // summary is still printed.
+    // A signal stops the batch from starting files, the files being painted
+    // at their next row and those being read at once; nothing of theirs is
+    // put in place, and the summary is still printed.
     DeferInterruption();
 
     Progress progress(inputs.size());
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> failed{0};
-    auto work = [&] {
+    auto work = [&](WorkerState& state) {
         PaintImages images;
         for (std::size_t i = next++; i < inputs.size() && InterruptingSignal() == 0; i = next++) {
-            const std::optional<std::string> problem = PaintOne(inputs[i], directory, choice, images, progress);
+            const std::optional<std::string> problem = PaintOne(inputs[i], directory, choice, images, progress, state);
             // A file given up because of a signal has not failed: it is
             // simply not painted, like the files not started.
             if (problem && InterruptingSignal() != 0) break;
@@ -147,11 +186,19 @@ int PaintBatch(const std::vector<std::string>& inputs, const std::string& output
             }
             progress.FileDone();
         }
+        state.finished = true;
     };
-    std::vector<std::thread> workers;
     const unsigned count = std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(inputs.size())));
-    for (unsigned i = 1; i < count; ++i) workers.emplace_back(work);
-    work();
+    std::vector<WorkerState> states(count);
+    std::vector<std::thread> workers;
+    for (WorkerState& state : states) {
+        try {
+            workers.emplace_back(work, std::ref(state));
+        } catch (const std::system_error&) {
+            work(state);  // no thread to be had: this one paints
+        }
+    }
+    AwaitWorkers(states, progress, failed);
     for (std::thread& worker : workers) worker.join();
     const int signal = InterruptingSignal();
     progress.Finish(failed, signal != 0);

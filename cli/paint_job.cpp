@@ -40,6 +40,8 @@ std::optional<std::string> PaintFile(const std::string& input, const std::string
     if (auto problem = ReadPicture(input, images.source, choice.pictures, /*moduleLoader=*/true, facts)) {
         return problem;
     }
+    // Reading may have taken long: a run told to stop since goes no further.
+    if (watch && !watch(0.0)) return CannotWrite(output, "stopped");
     if (!facts.warning.empty()) warn(Warning(input, facts.warning));
     if (!Paint(images.source, images.destination, choice, watch)) {
         return CannotWrite(output, "not enough memory for the painted image");

@@ -27,9 +27,9 @@ struct PaintChoice {
 };
 
 // Told what fraction of the current file's pixels has just been painted;
-// called from the painting threads. Returning false stops the painting (the
-// file then fails, and nothing is written). The module's filter reports the
-// whole file at once, at the end.
+// called from the painting threads, first with 0 once the file is read.
+// Returning false stops the file there (it then fails, and nothing is
+// written). The module's filter reports the whole file at once, at the end.
 using PaintWatch = std::function<bool(double fileFraction)>;
 
 // The two images of a paint run. A worker that paints many files keeps one
