@@ -36,7 +36,9 @@ void Progress::DrawBar() {
     const double elapsed = Elapsed();
     std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu files, %.1f s elapsed", filled,
                  "==============================", kBarWidth - filled, "", done, total, elapsed);
-    if (share > 0) std::fprintf(stderr, ", about %.1f s left", elapsed / share * (1 - share));
+    // The first rows of the first files say too little of the rest.
+    constexpr double kShareForEstimate = 0.02;
+    if (share >= kShareForEstimate) std::fprintf(stderr, ", about %.1f s left", elapsed / share * (1 - share));
     std::fputs("\033[K", stderr);
     std::fflush(stderr);
     drawn = std::chrono::steady_clock::now();
