@@ -243,9 +243,11 @@ TEST_F(CliTest, ConvertGrayscaleMapsEachPixelsLumaOntoTheGreyRamp) {
     ASSERT_EQ(want.size(), static_cast<std::size_t>(grey.Width()) * static_cast<std::size_t>(grey.Height()));
     for (std::int32_t row = 0; row < grey.Height(); ++row) {
         for (std::int32_t column = 0; column < grey.Width(); ++column) {
-            const int have = grey.At(column, row).Red;
+            const Pixel have = grey.At(column, row);
             const int level = want[static_cast<std::size_t>(row * grey.Width() + column)];
-            EXPECT_LE(std::abs(have - level), 1) << column << ", " << row;
+            EXPECT_LE(std::abs(have.Red - level), 1) << column << ", " << row;
+            EXPECT_LE(std::abs(have.Green - level), 1) << column << ", " << row;
+            EXPECT_LE(std::abs(have.Blue - level), 1) << column << ", " << row;
         }
     }
 }

@@ -61,6 +61,12 @@ TEST_F(PaintOptionsTest, OilPaintByDefaultWithRadiusFourAndTwentyFourLevels) {
         const ProcessResult run = Florwash(arguments);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(ReadBytes(dir / "out.bmp"), Expected("in.bmp", c.radius, c.levels));
+        // And the effect worked out without its code.
+        BMPImage source, written, byHand;
+        ASSERT_TRUE(source.Load(Path("in.bmp").c_str()));
+        ASSERT_TRUE(written.Load(Path("out.bmp").c_str()));
+        OilPaintByHand(source, c.radius, c.levels, byHand);
+        EXPECT_TRUE(SamePixels(written, byHand));
     }
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--radius", "0"},
                                                 {"--radius", "51"},
