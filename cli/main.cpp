@@ -25,12 +25,18 @@ constexpr const char* kExitStatusFooter =
     "         a picture for a terminal)\n"
     "  128+N  stopped by signal N (130 for Ctrl-C); no partial file is left";
 
-// The option a parser message is about: its first word, before a colon.
-std::string OptionNamed(const std::string& message) { return message.substr(0, message.find_first_of(": ")); }
+// The option a parser message is about: its first word that starts with a
+// dash, up to a colon or a space; empty when there is none.
+std::string OptionNamed(const std::string& message) {
+    const auto start = message.rfind("--", 0) == 0 ? 0 : message.find(" -");
+    if (start == std::string::npos) return std::string();
+    const auto from = message[start] == ' ' ? start + 1 : start;
+    return message.substr(from, message.find_first_of(": ", from) - from);
+}
 
-// A message about the options the user gave, in the tool's words: the parser
-// names an unknown command or option, a missing value, or a value its check
-// refused ("NAME: must be ..."), in notation of its own.
+// The parser's refusal in the tool's words, naming the option: a value
+// missing, a value a check refused ("NAME: must be ..." from the checks in
+// whole_number.h and --format's), a flag given a value.
 std::string ParseProblem(const CLI::ParseError& error) {
     const std::string message = error.what();
     const std::string option = OptionNamed(message);
@@ -44,7 +50,7 @@ std::string ParseProblem(const CLI::ParseError& error) {
         dynamic_cast<const CLI::RequiresError*>(&error) != nullptr) {
         return message;  // "--a excludes --b", "--a requires --b"
     }
-    return option.rfind('-', 0) == 0 ? "bad use of " + option : "bad arguments";
+    return option.empty() ? "bad arguments" : "bad value for " + option;
 }
 
 // Reports what the parser refused, naming the command when one was chosen.

@@ -94,6 +94,7 @@ TEST_F(ToolSurfaceTest, UsageErrorsExitTwoNamingTheOptionInPlainWords) {
         {{"paint", "-j", "0", "--output-dir", Path("batch"), in}, "--jobs must be a whole number from 1 to 1024"},
         {{"paint", "-q", "101", in, Path("out.jpg")}, "--quality must be a whole number from 1 to 100, not '101'"},
         {{"paint", in, out, "--radius"}, "--radius needs a value"},
+        {{"paint", "--strict=maybe", in, out}, "bad value for --strict"},
         {{"resize", in, out, "--width", "abc"}, "--width must be a whole number from 1 to 2147483647, not 'abc'"},
         {{"convert", in, out, "--depth", "3"}, "--depth must be 1, 4, 8, 16, 24 or 32, not '3'"},
         {{"paint", "-j", "2", in, out}, "--jobs is for batches painted with --output-dir"},
