@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -144,6 +145,18 @@ TEST_F(ToolSurfaceTest, HelpIsInPlainWordsAndEndsWithTheExitStatuses) {
         const auto at = overview.find("  " + name + " ");
         ASSERT_NE(at, std::string::npos) << name;
         EXPECT_EQ(overview.substr(overview.find_first_not_of(' ', at + 2 + name.size()), rest.size()), rest);
+    }
+}
+
+// The manual page gives the version and the same defaults as the help.
+TEST_F(ToolSurfaceTest, ManualPageHasTheVersionAndTheDefaults) {
+    const Bytes bytes = ReadBytes(FLORWASH_MAN_PAGE);
+    std::string page(bytes.begin(), bytes.end());
+    std::replace(page.begin(), page.end(), '\n', ' ');  // sentences run across lines
+    EXPECT_EQ(page.find("@"), std::string::npos);       // every variable filled in
+    for (const char* text : {"\"florwash 1.0.0.1\"", "1 to 50 (default 4)", "2 to 256 (default 24)",
+                             "the radius is 4 and the levels are 24", " .SH EXIT STATUS ", "128+N"}) {
+        EXPECT_NE(page.find(text), std::string::npos) << text;
     }
 }
 
