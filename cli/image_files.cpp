@@ -246,19 +246,19 @@ std::optional<std::string> OutputUsageProblem(const std::string& path, const Pic
 }
 
 std::optional<std::string> WritePicture(BMPImage& image, const std::string& path, const PictureOptions& options,
-                                        bool withAlpha) {
-    std::optional<std::string> problem;
+                                        bool withAlpha, const std::function<bool()>& beforeWriting) {
     const OutputFormat format = ChosenOutputFormat(path, options).value_or(OutputFormat::Bmp);
-    if (format == OutputFormat::Bmp) {
-        problem = WriteOutput(path, [&image](std::FILE* file) { return image.SaveToStream(file); });
-    } else {
-        std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> bytes;
+    if (format != OutputFormat::Bmp) {
         const bool encoded = format == OutputFormat::Png
                                  ? EncodePng(image, withAlpha, bytes)
                                  : EncodeJpeg(image, options.quality.value_or(kDefaultJpegQuality), bytes);
         if (!encoded) return CannotWrite(path, "the picture could not be encoded");
-        problem = WriteOutput(path, [&bytes](std::FILE* file) { return WriteBytes(bytes, file); });
     }
+    if (beforeWriting && !beforeWriting()) return CannotWrite(path, "stopped before writing");
+    const std::optional<std::string> problem =
+        format == OutputFormat::Bmp ? WriteOutput(path, [&image](std::FILE* file) { return image.SaveToStream(file); })
+                                    : WriteOutput(path, [&bytes](std::FILE* file) { return WriteBytes(bytes, file); });
     if (problem) return CannotWrite(path, *problem);
     return std::nullopt;
 }

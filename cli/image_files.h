@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -66,8 +67,10 @@ const char* OutputFormatExtension(OutputFormat format);
 // Writes image to path through WriteOutput (no partial file is ever left, an
 // earlier file is kept on failure). A PNG gets an alpha channel only when
 // withAlpha says the source declared one. A BMP has the image's depth.
+// beforeWriting, when given, is asked after a PNG or JPEG is encoded and
+// before anything is written: false fails with nothing written.
 std::optional<std::string> WritePicture(BMPImage& image, const std::string& path, const PictureOptions& options,
-                                        bool withAlpha);
+                                        bool withAlpha, const std::function<bool()>& beforeWriting = {});
 
 // Prints a problem or a warning; true when there was no problem.
 bool ReportIfAny(const std::optional<std::string>& problem);

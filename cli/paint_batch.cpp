@@ -90,7 +90,8 @@ bool OutputsAreWritable(const std::vector<std::string>& inputs, const std::files
 // What the main thread knows of a worker, to tell when, after a signal, it
 // need wait no longer.
 struct WorkerState {
-    std::atomic<bool> reading{false};  // reading a file, with nothing of it written
+    // Reading, painting or encoding a file, with nothing of it written yet.
+    std::atomic<bool> unwritten{false};
     std::atomic<bool> finished{false};
 };
 
@@ -100,26 +101,29 @@ std::optional<std::string> PaintOne(const std::string& input, const std::filesys
                                     const PaintChoice& choice, PaintImages& images, Progress& progress,
                                     WorkerState& state) {
     std::atomic<double> painted{0};
-    state.reading = true;
+    state.unwritten = true;
     const auto watch = [&](double fraction) {
-        // Cleared before the signal is looked at: a worker that leaves
-        // reading after a signal sees it and stops.
-        state.reading = false;
         progress.Advance(fraction);
         painted += fraction;
+        return InterruptingSignal() == 0;
+    };
+    const auto warn = [&progress](const std::string& warning) { progress.Report(warning); };
+    const auto beforeWriting = [&state] {
+        // Cleared before the signal is looked at: a worker that goes on to
+        // write after a signal has seen it.
+        state.unwritten = false;
         return InterruptingSignal() == 0;
     };
     std::optional<std::string> problem;
     // An exception must not end a worker thread (and the program with it):
     // it fails this file like any other problem.
     try {
-        problem = PaintFile(
-            input, OutputPath(input, directory, choice.pictures.format), choice, images,
-            [&progress](const std::string& warning) { progress.Report(warning); }, watch);
+        problem = PaintFile(input, OutputPath(input, directory, choice.pictures.format), choice, images,
+                            PaintHooks{warn, watch, beforeWriting});
     } catch (const std::exception& exception) {
         problem = "cannot paint '" + input + "': " + exception.what();
     }
-    state.reading = false;
+    state.unwritten = false;
     // The rest of the file's share: what the filter did not report, and all
     // of a file that failed.
     progress.Advance(1.0 - painted.load());
@@ -127,10 +131,10 @@ std::optional<std::string> PaintOne(const std::string& input, const std::filesys
 }
 
 // Waits for the workers to finish. After a signal it waits only for those
-// doing more than reading (which stop within a row of painting, or finish
-// putting a file in place), then prints the summary and ends the process:
-// a large file being read would otherwise hold up the exit, and nothing of
-// it has been written.
+// writing a file (which finish putting it in place, or give it up before),
+// then prints the summary and ends the process: reading, painting or
+// encoding a large file would otherwise hold up the exit, and nothing of it
+// has been written.
 void AwaitWorkers(std::vector<WorkerState>& states, Progress& progress, const std::atomic<std::size_t>& failed) {
     constexpr std::chrono::milliseconds kPollInterval{10};
     for (;;) {
@@ -139,7 +143,7 @@ void AwaitWorkers(std::vector<WorkerState>& states, Progress& progress, const st
         if (allFinished) return;
         const int signal = InterruptingSignal();
         if (signal != 0 && std::all_of(states.begin(), states.end(), [](const WorkerState& state) {
-                return state.finished.load() || state.reading.load();
+                return state.finished.load() || state.unwritten.load();
             })) {
             progress.Finish(failed, true);
             std::_Exit(128 + signal);
@@ -165,9 +169,9 @@ int PaintBatch(const std::vector<std::string>& inputs, const std::string& output
         !OutputsSpareTheInputs(inputs, directory, choice.pictures.format)) {
         return 1;
     }
-    // A signal stops the batch from starting files, the files being painted
-    // at their next row and those being read at once; nothing of theirs is
-    // put in place, and the summary is still printed.
+    // A signal stops the batch from starting files and abandons the files
+    // not yet being written; nothing of theirs is put in place, and the
+    // summary is still printed.
     DeferInterruption();
 
     Progress progress(inputs.size());

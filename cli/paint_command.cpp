@@ -63,7 +63,8 @@ int RunPaint(const PaintOptions& options) {
     }
     choice.threads = options.threads.value_or(static_cast<int>(std::min<unsigned>(Cores(), kMaxPaintThreads)));
     PaintImages images;
-    if (const auto problem = PaintFile(options.files[0], options.files[1], choice, images, ReportError)) {
+    if (const auto problem =
+            PaintFile(options.files[0], options.files[1], choice, images, PaintHooks{ReportError, {}, {}})) {
         ReportError(*problem);
         return 1;
     }

@@ -9,8 +9,9 @@ namespace florwash {
 
 namespace {
 
-bool Paint(const BMPImage& source, BMPImage& destination, const PaintChoice& choice, const PaintWatch& watch) {
-    if (choice.module) return PaintImage(source, destination);
+bool Paint(const BMPImage& source, BMPImage& destination, const PaintChoice& choice,
+           const std::function<bool(double)>& watch) {
+    if (choice.module) return PaintImage(source, destination) && (!watch || watch(1.0));
     PaintMonitor monitor;
     if (watch) {
         const double pixels = static_cast<double>(source.Width()) * source.Height();
@@ -32,23 +33,21 @@ void CarryAlpha(const BMPImage& source, BMPImage& destination) {
 }  // namespace
 
 std::optional<std::string> PaintFile(const std::string& input, const std::string& output, const PaintChoice& choice,
-                                     PaintImages& images, const std::function<void(const std::string&)>& warn,
-                                     const PaintWatch& watch) {
+                                     PaintImages& images, const PaintHooks& hooks) {
     // BMP sources go through the module's loader first, so that what the
     // tool paints is what the module paints.
     SourceFacts facts;
     if (auto problem = ReadPicture(input, images.source, choice.pictures, /*moduleLoader=*/true, facts)) {
         return problem;
     }
-    // Reading may have taken long: a run told to stop since goes no further.
-    if (watch && !watch(0.0)) return CannotWrite(output, "stopped");
-    if (!facts.warning.empty()) warn(Warning(input, facts.warning));
-    if (!Paint(images.source, images.destination, choice, watch)) {
+    if (!facts.warning.empty() && hooks.warn) hooks.warn(Warning(input, facts.warning));
+    // A batch that stops the painting drops the message.
+    if (!Paint(images.source, images.destination, choice, hooks.painted)) {
         return CannotWrite(output, "not enough memory for the painted image");
     }
     const bool alpha = facts.alphaDeclared && ChosenOutputFormat(output, choice.pictures) == OutputFormat::Png;
     if (alpha) CarryAlpha(images.source, images.destination);
-    return WritePicture(images.destination, output, choice.pictures, alpha);
+    return WritePicture(images.destination, output, choice.pictures, alpha, hooks.beforeWriting);
 }
 
 }  // namespace florwash

@@ -26,11 +26,20 @@ struct PaintChoice {
     PictureOptions pictures;  // how files are read and written
 };
 
-// Told what fraction of the current file's pixels has just been painted;
-// called from the painting threads, first with 0 once the file is read.
-// Returning false stops the file there (it then fails, and nothing is
-// written). The module's filter reports the whole file at once, at the end.
-using PaintWatch = std::function<bool(double fileFraction)>;
+// How a caller follows the painting of one file and stops it.
+struct PaintHooks {
+    // A warning that is no failure (pixel data ending early).
+    std::function<void(const std::string&)> warn;
+    // Told what fraction of the file's pixels has just been painted, from
+    // the painting threads. Returning false stops the painting; the file then
+    // fails and nothing is written. The module's filter reports the whole
+    // file at once, at the end. None: paint to the end.
+    std::function<bool(double fileFraction)> painted;
+    // Asked once the output is encoded in memory (a BMP file is encoded as
+    // it is written), just before anything is written: false writes nothing
+    // and fails the file. Until then a run may stop without harm. None: write.
+    std::function<bool()> beforeWriting;
+};
 
 // The two images of a paint run. A worker that paints many files keeps one
 // pair, so files of one size reuse the same memory.
@@ -41,10 +50,8 @@ struct PaintImages {
 
 // Paints input into output (written so that nothing partial is ever left),
 // through images. Empty on success; otherwise the one-line message for the
-// user, naming the file and the reason. A warning that is no failure (pixel
-// data ending early) goes to warn.
+// user, naming the file and the reason.
 std::optional<std::string> PaintFile(const std::string& input, const std::string& output, const PaintChoice& choice,
-                                     PaintImages& images, const std::function<void(const std::string&)>& warn,
-                                     const PaintWatch& watch = PaintWatch());
+                                     PaintImages& images, const PaintHooks& hooks);
 
 }  // namespace florwash
