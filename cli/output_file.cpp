@@ -26,6 +26,8 @@ constexpr int kMaxLinkHops = 40;
 // Tries at a fresh random name when one is taken (practically never).
 constexpr int kNameAttempts = 16;
 constexpr std::size_t kCopyBufferSize = std::size_t{1} << 20;
+// Writes into a file not yet in place go out in pieces of this size.
+constexpr std::size_t kStreamBufferSize = std::size_t{1} << 16;
 
 SaveStatus SystemFailure(SaveError error) { return SaveStatus{error, errno}; }
 
@@ -176,27 +178,6 @@ private:
     std::optional<TemporaryName> name;
 };
 
-// Writes the stream's bytes into a file that is not yet in place and flushes
-// them to disk.
-SaveStatus Fill(int descriptor, mode_t mode, const StreamWriter& write) {
-    if (fchmod(descriptor, mode) != 0) return SystemFailure(SaveError::CannotOpen);
-    const int copy = dup(descriptor);
-    std::FILE* stream = copy < 0 ? nullptr : fdopen(copy, "wb");
-    if (stream == nullptr) {
-        if (copy >= 0) close(copy);
-        return SystemFailure(SaveError::CannotOpen);
-    }
-    FileHandle file(stream);
-    const SaveStatus status = write(file.get());
-    if (!status.ok()) return status;
-    if (!file.Close()) return SystemFailure(SaveError::WriteFailed);
-    // Flushing a large file to disk takes long, and a file that will not be
-    // put in place needs none.
-    if (InterruptingSignal() != 0) return SaveStatus{SaveError::WriteFailed, EINTR};
-    if (fsync(descriptor) != 0) return SystemFailure(SaveError::WriteFailed);
-    return SaveStatus{};
-}
-
 bool WriteAll(int descriptor, const char* bytes, std::size_t count) {
     while (count > 0) {
         const ssize_t written = write(descriptor, bytes, count);
@@ -205,6 +186,38 @@ bool WriteAll(int descriptor, const char* bytes, std::size_t count) {
         count -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+// The write function of a stream into a file not yet in place: it fails once
+// a signal has come, so that a large file that will not be put in place is
+// not written out first.
+ssize_t WriteUnlessInterrupted(void* cookie, const char* bytes, std::size_t count) {
+    if (InterruptingSignal() != 0) {
+        errno = EINTR;
+        return -1;
+    }
+    return WriteAll(*static_cast<const int*>(cookie), bytes, count) ? static_cast<ssize_t>(count) : -1;
+}
+
+// Writes the stream's bytes into a file that is not yet in place and flushes
+// them to disk.
+SaveStatus Fill(int descriptor, mode_t mode, const StreamWriter& write) {
+    if (fchmod(descriptor, mode) != 0) return SystemFailure(SaveError::CannotOpen);
+    int target = descriptor;
+    cookie_io_functions_t functions{};
+    functions.write = WriteUnlessInterrupted;
+    std::FILE* stream = fopencookie(&target, "wb", functions);
+    if (stream == nullptr) return SystemFailure(SaveError::CannotOpen);
+    FileHandle file(stream);
+    std::setvbuf(stream, nullptr, _IOFBF, kStreamBufferSize);
+    const SaveStatus status = write(file.get());
+    if (!status.ok()) return status;
+    if (!file.Close()) return SystemFailure(SaveError::WriteFailed);
+    // Flushing a large file to disk takes long, and a file that will not be
+    // put in place needs none.
+    if (InterruptingSignal() != 0) return SaveStatus{SaveError::WriteFailed, EINTR};
+    if (fsync(descriptor) != 0) return SystemFailure(SaveError::WriteFailed);
+    return SaveStatus{};
 }
 
 // Copies the complete temporary into the existing file in place, so that
