@@ -1,9 +1,12 @@
-// florwash convert IN OUT --depth N [--grayscale]: re-encode a BMP file at
-// another depth, optionally onto a grey palette.
+// florwash convert IN OUT --depth N [--grayscale | --palette P] [--dither D]:
+// re-encode a BMP file at another depth, onto a palette made for the picture,
+// the standard one or a grey ramp.
 
+#include <map>
 #include <memory>
 #include <string>
 
+#include "bitmap/utilities/adaptive_palette.h"
 #include "bitmap/utilities/grayscale_palette.h"
 #include "cli/commands.h"
 #include "cli/image_files.h"
@@ -14,18 +17,39 @@ namespace florwash {
 
 namespace {
 
+enum class PaletteKind { Adaptive, Standard };
+
 struct ConvertOptions {
     std::string input;
     std::string output;
     std::optional<int> depth;  // BMP only; the source's depth when not given
     bool grayscale = false;
+    std::optional<PaletteKind> palette;  // adaptive when not given
+    std::optional<Dither> dither;        // Floyd-Steinberg onto an adaptive palette, else none
     PictureOptions pictures;
 };
 
+// Gives image the palette of depth: one made for its pixels, or the standard
+// one (whose nearest colours Save finds, exactly as it always has). A source
+// already at that depth keeps its own palette unless one was asked for.
+std::optional<std::string> ChoosePalette(BMPImage& image, int depth, const ConvertOptions& options) {
+    if (image.Depth() == depth && !options.palette) return std::nullopt;
+    if (options.palette == PaletteKind::Standard) {
+        image.SetDepth(depth);
+        return std::nullopt;
+    }
+    const std::vector<Pixel> colors = BuildAdaptivePalette(image, 1 << depth);
+    if (colors.empty()) return "not enough memory for the palette";
+    image.SetDepth(depth);
+    SetPaletteColors(image, colors);
+    return std::nullopt;
+}
+
 int RunConvert(const ConvertOptions& options) {
     const bool bmp = ChosenOutputFormat(options.output, options.pictures) == OutputFormat::Bmp;
-    if (!bmp && (options.depth || options.grayscale)) {
-        ReportError("--depth and --grayscale are for BMP output; '" + options.output + "' is written as " +
+    if (!bmp && (options.depth || options.grayscale || options.palette || options.dither)) {
+        ReportError("--depth, --grayscale, --palette and --dither are for BMP output; '" + options.output +
+                    "' is written as " +
                     (ChosenOutputFormat(options.output, options.pictures) == OutputFormat::Png ? "PNG" : "JPEG"));
         return 2;
     }
@@ -35,20 +59,37 @@ int RunConvert(const ConvertOptions& options) {
         return 1;
     }
     ReportWarning(options.input, facts);
-    // A source already at the target depth keeps its own palette; any other
-    // conversion gives an indexed output the standard palette of its depth.
-    if (options.depth && image.Depth() != *options.depth) {
-        image.SetDepth(*options.depth);
-    }
-    // The grey ramp goes in and the pixels become their luma before they are
-    // mapped to the palette, so each pixel is stored as the ramp's grey
-    // nearest its brightness.
-    if (options.grayscale) {
-        if (!SetGrayscalePalette(image)) {
-            ReportError("--grayscale needs an indexed output (--depth 1, 4 or 8)");
+    const int depth = options.depth.value_or(image.Depth());
+    const std::pair<bool, const char*> paletteOptions[] = {{options.grayscale, "--grayscale"},
+                                                           {options.palette.has_value(), "--palette"},
+                                                           {options.dither.has_value(), "--dither"}};
+    for (const auto& [given, name] : paletteOptions) {
+        if (given && !IsIndexedDepth(depth)) {
+            ReportError(std::string(name) + " needs an indexed output (--depth 1, 4 or 8)");
             return 2;
         }
+    }
+    if (options.grayscale) {
+        // The grey ramp goes in and the pixels become their luma before they
+        // are mapped to the palette, so each pixel is stored as the ramp's
+        // grey nearest its brightness.
+        image.SetDepth(depth);
+        SetGrayscalePalette(image);
         ReplaceWithLuma(image);
+    } else if (IsIndexedDepth(depth)) {
+        if (const std::optional<std::string> problem = ChoosePalette(image, depth, options)) {
+            ReportError(CannotWrite(options.output, *problem));
+            return 1;
+        }
+    } else {
+        image.SetDepth(depth);
+    }
+    const bool adaptive = IsIndexedDepth(depth) && !options.grayscale && options.palette != PaletteKind::Standard;
+    const Dither dither = options.dither.value_or(adaptive ? Dither::FloydSteinberg : Dither::None);
+    // Without dithering Save's own nearest-colour mapping is the same.
+    if (dither != Dither::None && !QuantizeToPalette(image, image, dither)) {
+        ReportError(CannotWrite(options.output, "not enough memory for dithering"));
+        return 1;
     }
     return ReportIfAny(WritePicture(image, options.output, options.pictures, facts.alphaDeclared)) ? 0 : 1;
 }
@@ -64,7 +105,20 @@ void AddConvertCommand(CLI::App& app, int& exitCode) {
     command->add_option("--depth", options->depth, "Bits per pixel of a BMP OUT (default: the source's)")
         ->check(WholeNumber())
         ->check(CLI::IsMember({1, 4, 8, 16, 24, 32}));
-    command->add_flag("--grayscale", options->grayscale, "Give an indexed OUT an even grey palette");
+    CLI::Option* grayscale =
+        command->add_flag("--grayscale", options->grayscale, "Give an indexed OUT an even grey palette");
+    const std::map<std::string, PaletteKind> palettes{{"adaptive", PaletteKind::Adaptive},
+                                                      {"standard", PaletteKind::Standard}};
+    command
+        ->add_option("--palette", options->palette,
+                     "Palette of an indexed OUT: adaptive (made for the picture, the default) or standard")
+        ->transform(CLI::CheckedTransformer(palettes, CLI::ignore_case))
+        ->excludes(grayscale);
+    const std::map<std::string, Dither> dithers{{"floyd-steinberg", Dither::FloydSteinberg}, {"none", Dither::None}};
+    command
+        ->add_option("--dither", options->dither,
+                     "floyd-steinberg or none (default: floyd-steinberg with an adaptive palette, else none)")
+        ->transform(CLI::CheckedTransformer(dithers, CLI::ignore_case));
     AddPictureOptions(*command, options->pictures);
     command->callback([options, &exitCode] { exitCode = RunConvert(*options); });
 }

@@ -124,7 +124,7 @@ TEST_F(CliTest, ExitStatusTwoForUsageErrorsAndOneForFiles) {
         {{"resize", in, out, "--width", "abc"}, 2, "--width: 'abc' is not a whole number"},
         {{"paint", "--radius", "1.5", in, out}, 2, "--radius: '1.5' is not a whole number"},
         {{"paint", "--radius", "0", in, out}, 2, "--radius"},
-        {{"convert", in, Path("out.png"), "--depth", "8"}, 2, "--depth and --grayscale are for BMP output"},
+        {{"convert", in, Path("out.png"), "--depth", "8"}, 2, "--depth, --grayscale, --palette and --dither are for BMP output"},
         {{"resize", in, out, "--width"}, 2, "--width: 1 required"},
         {{"convert", in, out, "--depth", "24", "--grayscale"}, 2, "--grayscale needs an indexed output"},
         {{"paint", in}, 2, "paint takes IN and OUT"},
@@ -199,7 +199,8 @@ TEST_F(CliTest, ConvertKeepsTheSourcePaletteOnlyAtTheSameDepth) {
     EXPECT_EQ(same.PaletteColor(3), (Pixel{1, 2, 3, 0}));
     EXPECT_EQ(same.At(0, 0), (Pixel{1, 2, 3, 0}));
 
-    ASSERT_EQ(Florwash({"convert", Path("in.bmp"), Path("eight.bmp"), "--depth", "8"}).exitCode, 0);
+    ASSERT_EQ(Florwash({"convert", Path("in.bmp"), Path("eight.bmp"), "--depth", "8", "--palette", "standard"}).exitCode,
+              0);
     BMPImage eight;
     ASSERT_TRUE(eight.Load(Path("eight.bmp").c_str()));
     EXPECT_EQ(eight.PaletteColor(3), (Pixel{0, 128, 128, 0}));  // the standard 8-bit entry
