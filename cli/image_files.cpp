@@ -182,7 +182,11 @@ std::optional<std::string> WritePicture(BMPImage& image, const std::string& path
     SaveStatus saved;
     switch (ChosenOutputFormat(path, options)) {
         case OutputFormat::Bmp:
-            saved = WriteOutput(path, [&image](std::FILE* file) { return image.SaveToStream(file); });
+            // A 32-bit BMP declares its fourth bytes alpha only for a source
+            // that did: with no alpha mask readers take the picture as opaque.
+            saved = WriteOutput(path, [&image, withAlpha](std::FILE* file) {
+                return withAlpha && image.Depth() == 32 ? image.SaveWithAlphaToStream(file) : image.SaveToStream(file);
+            });
             break;
         case OutputFormat::Png:
         case OutputFormat::Jpeg: {

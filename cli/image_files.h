@@ -52,8 +52,9 @@ std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image,
 OutputFormat ChosenOutputFormat(const std::string& path, const PictureOptions& options);
 
 // Writes image to path through WriteOutput (no partial file is ever left, an
-// earlier file is kept on failure). A PNG gets an alpha channel only when
-// withAlpha says the source declared one. A BMP has the image's depth.
+// earlier file is kept on failure). A PNG gets an alpha channel, and a 32-bit
+// BMP an alpha mask, only when withAlpha says the source declared one. A BMP
+// has the image's depth.
 std::optional<std::string> WritePicture(BMPImage& image, const std::string& path, const PictureOptions& options,
                                         bool withAlpha);
 
