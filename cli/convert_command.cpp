@@ -22,7 +22,7 @@ enum class PaletteKind { Adaptive, Standard };
 struct ConvertOptions {
     std::string input;
     std::string output;
-    std::optional<int> depth;  // BMP only; the source's depth when not given
+    std::optional<int> depth;  // BMP only; the source's depth (32 with alpha) when not given
     bool grayscale = false;
     std::optional<PaletteKind> palette;  // adaptive when not given
     std::optional<Dither> dither;        // Floyd-Steinberg onto an adaptive palette, else none
@@ -59,7 +59,9 @@ int RunConvert(const ConvertOptions& options) {
         return 1;
     }
     ReportWarning(options.input, facts);
-    const int depth = options.depth.value_or(image.Depth());
+    // Alpha, where the source declared it, is kept in 32 bits: a 16-bit
+    // source with an alpha mask would otherwise lose it to 5-6-5 words.
+    const int depth = options.depth.value_or(facts.alphaDeclared ? 32 : image.Depth());
     const std::pair<bool, const char*> paletteOptions[] = {{options.grayscale, "--grayscale"},
                                                            {options.palette.has_value(), "--palette"},
                                                            {options.dither.has_value(), "--dither"}};
@@ -102,7 +104,9 @@ void AddConvertCommand(CLI::App& app, int& exitCode) {
         app.add_subcommand("convert", "Re-encode a picture: a BMP file at another bit depth, or as PNG or JPEG");
     command->add_option("IN", options->input, "BMP, PNG or JPEG file to read (- for standard input)")->required();
     command->add_option("OUT", options->output, "File to write (- for standard output)")->required();
-    command->add_option("--depth", options->depth, "Bits per pixel of a BMP OUT (default: the source's)")
+    command
+        ->add_option("--depth", options->depth,
+                     "Bits per pixel of a BMP OUT (default: the source's; 32 when it declared alpha)")
         ->check(WholeNumber())
         ->check(CLI::IsMember({1, 4, 8, 16, 24, 32}));
     CLI::Option* grayscale =

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "bitmap/bmp_decoder.h"
 #include "formats/jpeg_codec.h"
 #include "formats/png_codec.h"
 #include "support/bmp_bytes.h"
@@ -132,6 +133,22 @@ TEST_F(ConvertPaletteTest, AlphaSurvivesPngToBmpToPngAndOtherReadersSeeIt) {
     BMPImage back;
     ASSERT_TRUE(DecodePng(ReadBytes(dir / "back.png"), back).alphaDeclared);
     EXPECT_TRUE(MatchesRawSamples(back, rgba, 4, 0));
+}
+
+// A 16-bit source with an alpha mask keeps its alpha in 32 bits: the
+// output holds exactly the pixels, alpha included, read from the source.
+TEST_F(ConvertPaletteTest, SixteenBitAlphaIsKeptInThirtyTwoBits) {
+    const Bytes source = ReadBytes(kFixtures / "suite" / "rgba16-4444.bmp");
+    BMPImage read;
+    ASSERT_TRUE(DecodeBMP(source, read).alphaDeclared);
+    ASSERT_EQ(read.Depth(), 16);
+    ASSERT_EQ(Florwash({"convert", (kFixtures / "suite" / "rgba16-4444.bmp").string(), Path("out.bmp")}).exitCode, 0);
+    const Bytes bmp = ReadBytes(dir / "out.bmp");
+    EXPECT_EQ(ReadLE(bmp, 28, 2), 32u);
+    EXPECT_EQ(ReadLE(bmp, 54 + 12, 4), 0xFF000000u);
+    BMPImage written;
+    ASSERT_TRUE(DecodeBMP(bmp, written).alphaDeclared);
+    EXPECT_TRUE(SamePixels(written, read));
 }
 
 // Without a declared alpha a 32-bit BMP is written as before: a 40-byte
