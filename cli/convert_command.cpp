@@ -117,12 +117,14 @@ void AddConvertCommand(CLI::App& app, int& exitCode) {
         ->add_option("--palette", options->palette,
                      "Palette of an indexed OUT: adaptive (made for the picture, the default) or standard")
         ->transform(CLI::CheckedTransformer(palettes, CLI::ignore_case))
+        ->type_name("PALETTE")
         ->excludes(grayscale);
     const std::map<std::string, Dither> dithers{{"floyd-steinberg", Dither::FloydSteinberg}, {"none", Dither::None}};
     command
         ->add_option("--dither", options->dither,
                      "floyd-steinberg or none (default: floyd-steinberg with an adaptive palette, else none)")
-        ->transform(CLI::CheckedTransformer(dithers, CLI::ignore_case));
+        ->transform(CLI::CheckedTransformer(dithers, CLI::ignore_case))
+        ->type_name("DITHER");
     AddPictureOptions(*command, options->pictures);
     command->callback([options, &exitCode] { exitCode = RunConvert(*options); });
 }
