@@ -70,7 +70,9 @@ public:
     // Row access without clamping, for codecs and filters: row must lie in
     // 0 ... Height() - 1, and the row holds Width() pixels.
     Pixel* Row(std::int32_t row) { return pixels + static_cast<std::size_t>(row) * width; }
-    const Pixel* Row(std::int32_t row) const { return pixels + static_cast<std::size_t>(row) * width; }
+    const Pixel* Row(std::int32_t row) const {
+        return pixels + static_cast<std::size_t>(row) * width;
+    }
 
     // Sets the depth (1, 4, 8, 16, 24 or 32; anything else returns false and
     // changes nothing). Indexed depths get the standard palette afresh, even

@@ -205,7 +205,8 @@ bool BMPImage::WriteRows(std::FILE* file, std::int32_t bits) const {
                 return false;
             }
         }
-        if (std::fwrite(buffer.get(), stride, static_cast<std::size_t>(rows), file) != static_cast<std::size_t>(rows)) {
+        if (std::fwrite(buffer.get(), stride, static_cast<std::size_t>(rows), file) !=
+            static_cast<std::size_t>(rows)) {
             return false;
         }
         row -= rows;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <new>
 #include <optional>
 
@@ -73,7 +74,7 @@ std::optional<std::vector<std::uint32_t>> FewColors(const BMPImage& image, std::
     std::vector<std::uint32_t> colors;
     for (std::size_t i = 0; i < seen.size(); ++i) {
         for (std::uint64_t word = seen[i]; word != 0; word &= word - 1) {
-            colors.push_back(static_cast<std::uint32_t>(i * 64 + static_cast<std::size_t>(__builtin_ctzll(word))));
+            colors.push_back(static_cast<std::uint32_t>(i * 64 + static_cast<std::size_t>(std::countr_zero(word))));
         }
     }
     return colors;
