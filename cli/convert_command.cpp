@@ -2,9 +2,9 @@
 // re-encode a BMP file at another depth, onto a palette made for the picture,
 // the standard one or a grey ramp.
 
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "bitmap/utilities/adaptive_palette.h"
 #include "bitmap/utilities/grayscale_palette.h"
@@ -29,6 +29,29 @@ struct ConvertOptions {
     PictureOptions pictures;
 };
 
+template <typename Choice>
+using ChoiceName = std::pair<const char*, Choice>;
+constexpr ChoiceName<PaletteKind> kPaletteNames[] = {{"adaptive", PaletteKind::Adaptive},
+                                                     {"standard", PaletteKind::Standard}};
+constexpr ChoiceName<Dither> kDitherNames[] = {{"floyd-steinberg", Dither::FloydSteinberg}, {"none", Dither::None}};
+
+// The check of --palette and --dither, which also turns the name into the
+// enumeration's number; described lists the names for the message.
+template <typename Choice, std::size_t N>
+CLI::Validator ChoiceCheck(const ChoiceName<Choice> (&names)[N], const std::string& described) {
+    return CLI::Validator(
+        [&names, described](std::string& value) -> std::string {
+            for (const auto& [name, choice] : names) {
+                if (value == name) {
+                    value = std::to_string(static_cast<int>(choice));
+                    return std::string();
+                }
+            }
+            return "must be " + described + ", not '" + value + "'";
+        },
+        "", "name");
+}
+
 // Gives image the palette of depth: one made for its pixels, or the standard
 // one (whose nearest colours Save finds, exactly as it always has). A source
 // already at that depth keeps its own palette unless one was asked for.
@@ -45,14 +68,20 @@ std::optional<std::string> ChoosePalette(BMPImage& image, int depth, const Conve
     return std::nullopt;
 }
 
-int RunConvert(const ConvertOptions& options) {
-    const bool bmp = ChosenOutputFormat(options.output, options.pictures) == OutputFormat::Bmp;
-    if (!bmp && (options.depth || options.grayscale || options.palette || options.dither)) {
-        ReportError("--depth, --grayscale, --palette and --dither are for BMP output; '" + options.output +
-                    "' is written as " +
-                    (ChosenOutputFormat(options.output, options.pictures) == OutputFormat::Png ? "PNG" : "JPEG"));
-        return 2;
+std::optional<std::string> UsageProblem(const ConvertOptions& options) {
+    if (options.input.empty() || options.output.empty()) return "convert needs IN and OUT";
+    if (const auto problem = OutputUsageProblem(options.output, options.pictures)) return problem;
+    const OutputFormat format = *ChosenOutputFormat(options.output, options.pictures);
+    if (format != OutputFormat::Bmp && (options.depth || options.grayscale || options.palette || options.dither)) {
+        return "--depth, --grayscale, --palette and --dither are for BMP output; '" + options.output +
+               "' is written as " + OutputFormatName(format);
     }
+    if (options.grayscale && options.palette) return "--grayscale gives the grey palette, so it takes no --palette";
+    return std::nullopt;
+}
+
+int RunConvert(const ConvertOptions& options) {
+    if (const auto problem = UsageProblem(options)) return ReportUsageError("convert", *problem);
     BMPImage image;
     SourceFacts facts;
     if (!ReportIfAny(ReadPicture(options.input, image, options.pictures, /*moduleLoader=*/false, facts))) {
@@ -67,8 +96,7 @@ int RunConvert(const ConvertOptions& options) {
                                                            {options.dither.has_value(), "--dither"}};
     for (const auto& [given, name] : paletteOptions) {
         if (given && !IsIndexedDepth(depth)) {
-            ReportError(std::string(name) + " needs an indexed output (--depth 1, 4 or 8)");
-            return 2;
+            return ReportUsageError("convert", std::string(name) + " needs an indexed output (--depth 1, 4 or 8)");
         }
     }
     if (options.grayscale) {
@@ -100,30 +128,26 @@ int RunConvert(const ConvertOptions& options) {
 
 void AddConvertCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<ConvertOptions>();
-    CLI::App* command =
-        app.add_subcommand("convert", "Re-encode a picture: a BMP file at another bit depth, or as PNG or JPEG");
-    command->add_option("IN", options->input, "BMP, PNG or JPEG file to read (- for standard input)")->required();
-    command->add_option("OUT", options->output, "File to write (- for standard output)")->required();
+    CLI::App* command = app.add_subcommand(
+        "convert", "Read a BMP, PNG or JPEG picture and write it as BMP (at any bit depth), PNG or JPEG");
+    command->add_option("IN", options->input, "BMP, PNG or JPEG file to read (- for standard input)")->type_name("");
+    command->add_option("OUT", options->output, "File to write (- for standard output)")->type_name("");
     command
         ->add_option("--depth", options->depth,
-                     "Bits per pixel of a BMP OUT (default: the source's; 32 when it declared alpha)")
-        ->check(WholeNumber())
-        ->check(CLI::IsMember({1, 4, 8, 16, 24, 32}));
-    CLI::Option* grayscale =
-        command->add_flag("--grayscale", options->grayscale, "Give an indexed OUT an even grey palette");
-    const std::map<std::string, PaletteKind> palettes{{"adaptive", PaletteKind::Adaptive},
-                                                      {"standard", PaletteKind::Standard}};
+                     "Bits per pixel of a BMP OUT: 1, 4, 8, 16, 24 or 32 (default: the source's; 32 when it "
+                     "declared alpha)")
+        ->check(WholeNumberOneOf({1, 4, 8, 16, 24, 32}))
+        ->type_name("N");
+    command->add_flag("--grayscale", options->grayscale, "Give an indexed OUT an even grey palette");
     command
         ->add_option("--palette", options->palette,
                      "Palette of an indexed OUT: adaptive (made for the picture, the default) or standard")
-        ->transform(CLI::CheckedTransformer(palettes, CLI::ignore_case))
-        ->type_name("PALETTE")
-        ->excludes(grayscale);
-    const std::map<std::string, Dither> dithers{{"floyd-steinberg", Dither::FloydSteinberg}, {"none", Dither::None}};
+        ->transform(ChoiceCheck(kPaletteNames, "adaptive or standard"))
+        ->type_name("PALETTE");
     command
         ->add_option("--dither", options->dither,
                      "floyd-steinberg or none (default: floyd-steinberg with an adaptive palette, else none)")
-        ->transform(CLI::CheckedTransformer(dithers, CLI::ignore_case))
+        ->transform(ChoiceCheck(kDitherNames, "floyd-steinberg or none"))
         ->type_name("DITHER");
     AddPictureOptions(*command, options->pictures);
     command->callback([options, &exitCode] { exitCode = RunConvert(*options); });

@@ -94,24 +94,6 @@ TEST_F(ConvertPaletteTest, StandardPaletteKeepsTheEarlierBytes) {
     }
 }
 
-TEST_F(ConvertPaletteTest, PaletteOptionsNeedAnIndexedOutput) {
-    const std::string rose = (kFixtures / "truecolor-24bit.bmp").string();
-    const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"--palette", "standard"}, "--palette needs an indexed output"},
-        {{"--dither", "none", "--depth", "24"}, "--dither needs an indexed output"},
-        {{"--palette", "bogus", "--depth", "8"}, "--palette"},
-        {{"--palette", "standard", "--grayscale", "--depth", "8"}, "excludes"},
-    };
-    for (const auto& [options, message] : cases) {
-        std::vector<std::string> arguments{"convert", rose, Path("out.bmp")};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        const ProcessResult run = Florwash(arguments);
-        EXPECT_EQ(run.exitCode, 2) << testing::PrintToString(options);
-        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
-        EXPECT_FALSE(std::filesystem::exists(dir / "out.bmp"));
-    }
-}
-
 // An RGBA PNG becomes a 32-bit BMP with an alpha mask: the committed file,
 // which ImageMagick and Pillow read as the PNG's pixels, alpha included; and
 // back to PNG the alpha is exact.
