@@ -1,5 +1,5 @@
-// Resample throughput: output pixels per second when enlarging and reducing a
-// photo-sized image, the copy of the source included.
+// Resample and ResizeFiltered throughput: output pixels per second when
+// enlarging and reducing a photo-sized image, the copy of the source included.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +7,7 @@
 
 #include "bitmap/bmp_image.h"
 #include "bitmap/utilities/resample.h"
+#include "bitmap/utilities/resize_filtered.h"
 
 using namespace florwash;
 
@@ -39,5 +40,39 @@ void BM_Resample(benchmark::State& state, char mode, std::int32_t value) {
 
 BENCHMARK_CAPTURE(BM_Resample, enlarge_200_percent, 'P', 200)->Args({1024, 768})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Resample, reduce_to_width_640, 'W', 640)->Args({4000, 3000})->Unit(benchmark::kMillisecond);
+
+// A 4000 x 3000 picture halved (or enlarged) through a filter on threads.
+void BM_ResizeFiltered(benchmark::State& state, ResizeFilter filter, double scale, bool alpha) {
+    const std::int32_t width = 4000, height = 3000;
+    const auto threads = static_cast<std::int32_t>(state.range(0));
+    std::int64_t pixels = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BMPImage image;
+        MakeGradient(image, width, height);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ResizeFiltered(image, static_cast<std::int32_t>(width * scale),
+                                                static_cast<std::int32_t>(height * scale), filter, alpha, threads));
+        pixels += std::int64_t{image.Width()} * image.Height();
+    }
+    state.SetItemsProcessed(pixels);
+}
+
+BENCHMARK_CAPTURE(BM_ResizeFiltered, lanczos_half, ResizeFilter::Lanczos3, 0.5, false)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ResizeFiltered, lanczos_half_alpha, ResizeFilter::Lanczos3, 0.5, true)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ResizeFiltered, lanczos_tenth, ResizeFilter::Lanczos3, 0.1, false)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ResizeFiltered, mitchell_half, ResizeFilter::Mitchell, 0.5, false)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ResizeFiltered, lanczos_double, ResizeFilter::Lanczos3, 2.0, false)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -128,6 +128,46 @@ SaveStatus WriteBytes(const std::vector<std::uint8_t>& bytes, std::FILE* file) {
     return SaveStatus{};
 }
 
+// neededSize, noting the full size it was asked about in facts; empty when
+// neededSize is.
+NeededSize RecordingFullSize(const NeededSize& neededSize, SourceFacts& facts) {
+    if (!neededSize) return {};
+    return [&neededSize, &facts](JpegSize shown) {
+        facts.width = shown.width;
+        facts.height = shown.height;
+        return neededSize(shown);
+    };
+}
+
+// ReadPicture but for the full size, which only the JPEG decoder notes.
+std::optional<std::string> ReadAnyPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
+                                          bool moduleLoader, SourceFacts& facts, const NeededSize& neededSize) {
+    if (moduleLoader && LoadedByName(path, image, options, facts)) return std::nullopt;
+    InputBytes input;
+    std::optional<std::string> problem = ReadInputBytes(path, input);
+    facts = SourceFacts{input.format, false, ""};
+    if (!problem) {
+        switch (input.format) {
+            case ImageFormat::Bmp:
+                problem = ReadBmp(input.bytes, image, options, moduleLoader, facts);
+                break;
+            case ImageFormat::Png:
+            case ImageFormat::Jpeg: {
+                const CodecStatus status = input.format == ImageFormat::Png
+                                               ? DecodePng(input.bytes, image)
+                                               : DecodeJpeg(input.bytes, image, RecordingFullSize(neededSize, facts));
+                if (!status.ok()) problem = status.Describe();
+                facts.alphaDeclared = status.alphaDeclared;
+                break;
+            }
+            default:
+                problem = std::string(FormatDescription(input.format));
+        }
+    }
+    if (problem) return CannotRead(path, *problem);
+    return std::nullopt;
+}
+
 }  // namespace
 
 void AddPictureOptions(CLI::App& command, PictureOptions& options) {
@@ -143,30 +183,13 @@ void AddPictureOptions(CLI::App& command, PictureOptions& options) {
 }
 
 std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
-                                       bool moduleLoader, SourceFacts& facts) {
-    if (moduleLoader && LoadedByName(path, image, options, facts)) return std::nullopt;
-    InputBytes input;
-    std::optional<std::string> problem = ReadInputBytes(path, input);
-    facts = SourceFacts{input.format, false, ""};
-    if (!problem) {
-        switch (input.format) {
-            case ImageFormat::Bmp:
-                problem = ReadBmp(input.bytes, image, options, moduleLoader, facts);
-                break;
-            case ImageFormat::Png:
-            case ImageFormat::Jpeg: {
-                const CodecStatus status =
-                    input.format == ImageFormat::Png ? DecodePng(input.bytes, image) : DecodeJpeg(input.bytes, image);
-                if (!status.ok()) problem = status.Describe();
-                facts.alphaDeclared = status.alphaDeclared;
-                break;
-            }
-            default:
-                problem = std::string(FormatDescription(input.format));
-        }
+                                       bool moduleLoader, SourceFacts& facts, const NeededSize& neededSize) {
+    std::optional<std::string> problem = ReadAnyPicture(path, image, options, moduleLoader, facts, neededSize);
+    if (!problem && facts.width == 0) {
+        facts.width = image.Width();
+        facts.height = image.Height();
     }
-    if (problem) return CannotRead(path, *problem);
-    return std::nullopt;
+    return problem;
 }
 
 OutputFormat ChosenOutputFormat(const std::string& path, const PictureOptions& options) {
