@@ -1,5 +1,5 @@
-// ResizeFiltered against Pillow's Image.resize(..., LANCZOS) of a zone plate
-// and a photograph (fixtures made by tests/fixtures/resize/make_fixtures.sh),
+// ResizeFiltered against Pillow's Image.resize(..., LANCZOS) and ImageMagick's
+// -filter Lanczos -resize of a zone plate and a photograph (fixtures made by tests/fixtures/resize/make_fixtures.sh),
 // against Resample's aliasing, and on pictures whose right answer is known:
 // one flat colour, and an opaque colour beside a transparent one.
 
@@ -54,31 +54,34 @@ std::vector<int> ChannelDifferences(const BMPImage& a, const BMPImage& b) {
     return differences;
 }
 
-struct PillowCase {
-    const char* source;
+struct ReferenceCase {
+    const char* source;  // empty: the photograph
     std::int32_t width, height;
-    const char* pillow;
+    const char* reference;
 };
 
-// Pillow filters in 8-bit steps with 22-bit weights; the steps here are
-// finer but round the same way, so nearly every byte agrees.
-TEST(ResizeFilteredTest, LanczosMatchesPillow) {
-    const PillowCase cases[] = {
+// Pillow filters in 8-bit steps with 22-bit weights, ImageMagick in floating
+// point; the steps here are finer than Pillow's but round the same way, so
+// nearly every byte agrees.
+TEST(ResizeFilteredTest, LanczosMatchesPillowAndImageMagick) {
+    const ReferenceCase cases[] = {
         {"zone-plate.png", 50, 50, "zone-plate-50x50.pillow.png"},
         {"zone-plate.png", 230, 170, "zone-plate-230x170.pillow.png"},
         {"", 225, 150, "chelsea-225x150.pillow.png"},
         {"", 148, 99, "chelsea-148x99.pillow.png"},
         {"", 45, 30, "chelsea-45x30.pillow.png"},
+        {"zone-plate.png", 50, 50, "zone-plate-50x50.magick.png"},
+        {"", 225, 150, "chelsea-225x150.magick.png"},
     };
-    for (const PillowCase& c : cases) {
-        SCOPED_TRACE(c.pillow);
-        BMPImage image, pillow;
+    for (const ReferenceCase& c : cases) {
+        SCOPED_TRACE(c.reference);
+        BMPImage image, reference;
         Decode(*c.source != '\0' ? kFixtures / c.source : kPhotograph, image);
-        Decode(kFixtures / c.pillow, pillow);
+        Decode(kFixtures / c.reference, reference);
         ASSERT_TRUE(ResizeFiltered(image, c.width, c.height, ResizeFilter::Lanczos3));
-        ASSERT_EQ(image.Width(), pillow.Width());
-        ASSERT_EQ(image.Height(), pillow.Height());
-        const std::vector<int> differences = ChannelDifferences(image, pillow);
+        ASSERT_EQ(image.Width(), reference.Width());
+        ASSERT_EQ(image.Height(), reference.Height());
+        const std::vector<int> differences = ChannelDifferences(image, reference);
         EXPECT_LE(differences[differences.size() * 99 / 100], 1);
         EXPECT_LE(differences.back(), 2);
     }
