@@ -48,18 +48,14 @@ compare() {
         grep -E '^(farm-bench|A =|B =|A exit|B exit|A wall|B wall|A cpu|B cpu|A/B wall|A/B cpu)'
 }
 
+halve=("$florwash" resize "$work/photo12.bmp" "$work/florwash12.bmp" --percent 50)
+thumbnail=("$florwash" resize "$work/photo24.jpg" "$work/florwash-thumbnail.jpg" --fit 300)
 compare "12 MP halved: florwash vs ImageMagick" \
-    "convert $work/photo12.bmp -filter Lanczos -resize 50% $work/magick12.bmp" \
-    "$florwash" resize "$work/photo12.bmp" "$work/florwash12.bmp" --percent 50
-compare "12 MP halved: florwash vs Pillow" \
-    "$python -c \"$pillow_resize\"" \
-    "$florwash" resize "$work/photo12.bmp" "$work/florwash12.bmp" --percent 50
+    "convert $work/photo12.bmp -filter Lanczos -resize 50% $work/magick12.bmp" "${halve[@]}"
+compare "12 MP halved: florwash vs Pillow" "$python -c \"$pillow_resize\"" "${halve[@]}"
 compare "24 MP JPEG to a 300-pixel thumbnail: florwash vs vipsthumbnail" \
-    "vipsthumbnail $work/photo24.jpg -s 300 -o $work/vips-thumbnail.jpg[Q=90]" \
-    "$florwash" resize "$work/photo24.jpg" "$work/florwash-thumbnail.jpg" --fit 300
-compare "24 MP JPEG to a 300-pixel thumbnail: florwash vs Pillow" \
-    "$python -c \"$pillow_thumbnail\"" \
-    "$florwash" resize "$work/photo24.jpg" "$work/florwash-thumbnail.jpg" --fit 300
+    "vipsthumbnail $work/photo24.jpg -s 300 -o $work/vips-thumbnail.jpg[Q=90]" "${thumbnail[@]}"
+compare "24 MP JPEG to a 300-pixel thumbnail: florwash vs Pillow" "$python -c \"$pillow_thumbnail\"" "${thumbnail[@]}"
 
 echo "== how far apart the pictures are: 99th percentile and largest channel difference"
 "$python" - "$work" <<'PYTHON'
