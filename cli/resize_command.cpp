@@ -140,7 +140,7 @@ void AddResizeCommand(CLI::App& app, int& exitCode) {
     std::vector<std::string> filterNames;
     for (const auto& entry : kFilters) filterNames.push_back(entry.first);
     command->add_option("--filter", options->filter, "lanczos (default), mitchell, box or bilinear")
-        ->check(CLI::IsMember(filterNames));
+        ->transform(CLI::IsMember(filterNames, CLI::ignore_case));
     AddPictureOptions(*command, options->pictures);
     command->callback([options, &exitCode] { exitCode = RunResize(*options); });
 }

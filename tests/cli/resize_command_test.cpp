@@ -79,7 +79,8 @@ TEST_F(ResizeTest, EachFilterWritesWhatResizeFilteredGives) {
     const Case cases[] = {{{}, ResizeFilter::Lanczos3},
                           {{"--filter", "lanczos"}, ResizeFilter::Lanczos3},
                           {{"--filter", "mitchell"}, ResizeFilter::Mitchell},
-                          {{"--filter", "box"}, ResizeFilter::Box}};
+                          {{"--filter", "box"}, ResizeFilter::Box},
+                          {{"--filter", "Box"}, ResizeFilter::Box}};
     for (const Case& c : cases) {
         for (const std::int32_t percent : {50, 275}) {
             SCOPED_TRACE(::testing::Message() << static_cast<int>(c.filter) << " " << percent);
