@@ -135,36 +135,60 @@ WeightTable MakeWeightTable(std::int32_t sourceSize, std::int32_t size, const Ke
 
 std::uint8_t Clipped(std::int32_t sum) { return static_cast<std::uint8_t>(std::clamp(sum >> kWeightBits, 0, 255)); }
 
-// c x a / 255, rounded.
-std::uint8_t Premultiplied(std::uint8_t colour, std::uint8_t alpha) {
-    const std::uint32_t product = std::uint32_t{colour} * alpha + 128;
-    return static_cast<std::uint8_t>((product + (product >> 8)) >> 8);
-}
-
-void Premultiply(const Pixel* source, std::int32_t width, Pixel* premultiplied) {
-    for (std::int32_t x = 0; x < width; ++x) {
-        const Pixel p = source[x];
-        premultiplied[x] = Pixel{Premultiplied(p.Blue, p.Alpha), Premultiplied(p.Green, p.Alpha),
-                                 Premultiplied(p.Red, p.Alpha), p.Alpha};
-    }
-}
-
-// c x 255 / a, rounded and clipped; a transparent pixel is black.
-void Unpremultiply(Pixel* row, std::int32_t width) {
-    for (std::int32_t x = 0; x < width; ++x) {
-        Pixel& p = row[x];
-        const std::uint32_t alpha = p.Alpha;
-        auto undo = [alpha](std::uint8_t colour) {
-            return alpha == 0 ? std::uint8_t{0}
-                              : static_cast<std::uint8_t>(
-                                    std::min<std::uint32_t>((std::uint32_t{colour} * 255 + alpha / 2) / alpha, 255));
-        };
-        p = Pixel{undo(p.Blue), undo(p.Green), undo(p.Red), p.Alpha};
-    }
-}
-
 void ClearAlpha(Pixel* row, std::int32_t width) {
     for (std::int32_t x = 0; x < width; ++x) row[x].Alpha = 0;
+}
+
+// With alpha the colours are weighted by it (premultiplied): each pass adds
+// w x a x c and w x a, and the colour is their ratio. Not in bytes, as the
+// colours without alpha are filtered, since premultiplied bytes lose the
+// colour of a faint pixel. The products of the first pass are whole numbers
+// below 2^31, so its sums are exact in double precision, and a flat colour's
+// sums, c x a and a, are exact in the intermediate floats: it comes back
+// unchanged at any alpha.
+struct Weighted {
+    float blue, green, red, alpha;
+};
+
+void FilterRowWithAlpha(const Pixel* source, const WeightTable& table, Weighted* out, std::int32_t width) {
+    for (std::int32_t i = 0; i < width; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        const Pixel* p = source + table.first[index];
+        const std::int16_t* w = &table.weights[index * table.taps];
+        double blue = 0.0, green = 0.0, red = 0.0, alpha = 0.0;
+        for (std::int32_t k = 0; k < table.count[index]; ++k) {
+            const double weight = w[k] * p[k].Alpha;
+            blue += weight * p[k].Blue;
+            green += weight * p[k].Green;
+            red += weight * p[k].Red;
+            alpha += weight;
+        }
+        constexpr double kScale = 1.0 / kWeightOne;
+        out[i] = Weighted{static_cast<float>(blue * kScale), static_cast<float>(green * kScale),
+                          static_cast<float>(red * kScale), static_cast<float>(alpha * kScale)};
+    }
+}
+
+std::uint8_t RoundedByte(double value) { return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
+
+// An output row from rows[0] ... rows[count - 1] of the intermediate picture;
+// a pixel whose alpha rounds to 0 is transparent black.
+void FilterColumnsWithAlpha(const Weighted* const* rows, std::int32_t count, const std::int16_t* weights, Pixel* out,
+                            std::int32_t width) {
+    for (std::int32_t x = 0; x < width; ++x) {
+        double blue = 0.0, green = 0.0, red = 0.0, alpha = 0.0;
+        for (std::int32_t k = 0; k < count; ++k) {
+            const Weighted& p = rows[k][x];
+            blue += weights[k] * static_cast<double>(p.blue);
+            green += weights[k] * static_cast<double>(p.green);
+            red += weights[k] * static_cast<double>(p.red);
+            alpha += weights[k] * static_cast<double>(p.alpha);
+        }
+        const std::uint8_t opacity = RoundedByte(alpha / kWeightOne);
+        out[x] = opacity == 0
+                     ? Pixel{0, 0, 0, 0}
+                     : Pixel{RoundedByte(blue / alpha), RoundedByte(green / alpha), RoundedByte(red / alpha), opacity};
+    }
 }
 
 #ifdef __SSE2__
@@ -295,52 +319,53 @@ void InBands(std::int32_t count, std::int32_t threads, const Work& work) {
     for (std::thread& worker : workers) worker.join();
 }
 
-bool Resize(BMPImage& image, std::int32_t width, std::int32_t height, ResizeFilter filter, bool alphaDeclared,
-            std::int32_t threads) {
-    const std::int32_t sourceWidth = image.Width();
+// Filters every row of image into an intermediate picture (the old height by
+// the new width), gives the image its new size and filters the columns of
+// the intermediate picture into it: filterRow(source row, table, out row,
+// width) and filterColumns(rows, count, weights, out row, width).
+template <typename Intermediate, typename RowFilter, typename ColumnFilter>
+bool TwoPasses(BMPImage& image, std::int32_t width, std::int32_t height, const Kernel& kernel, std::int32_t threads,
+               const RowFilter& filterRow, const ColumnFilter& filterColumns) {
     const std::int32_t sourceHeight = image.Height();
     if (!PixelCountWithinLimit(width, sourceHeight)) return false;
-    const Kernel kernel = KernelOf(filter);
-    const WeightTable across = MakeWeightTable(sourceWidth, width, kernel);
+    const WeightTable across = MakeWeightTable(image.Width(), width, kernel);
     const WeightTable down = MakeWeightTable(sourceHeight, height, kernel);
-    // The picture filtered along its rows: the source's height by the new width.
-    std::vector<Pixel> rows(static_cast<std::size_t>(width) * static_cast<std::size_t>(sourceHeight));
-    // A premultiplied copy of one source row for each band.
-    std::vector<Pixel> premultiplied(alphaDeclared ? static_cast<std::size_t>(sourceWidth) * threads : 0);
-    InBands(sourceHeight, threads, [&](std::int32_t band, std::int32_t begin, std::int32_t end) {
-        Pixel* scratch = alphaDeclared ? &premultiplied[static_cast<std::size_t>(band) * sourceWidth] : nullptr;
+    std::vector<Intermediate> rows(static_cast<std::size_t>(width) * static_cast<std::size_t>(sourceHeight));
+    // The rows one output row reads, for each band.
+    std::vector<const Intermediate*> rowLists(static_cast<std::size_t>(down.taps) * threads);
+    InBands(sourceHeight, threads, [&](std::int32_t, std::int32_t begin, std::int32_t end) {
         for (std::int32_t y = begin; y < end; ++y) {
-            const Pixel* source = image.Row(y);
-            if (scratch != nullptr) {
-                Premultiply(source, sourceWidth, scratch);
-                source = scratch;
-            }
-            FilterRow(source, across, &rows[static_cast<std::size_t>(y) * width], width);
+            filterRow(image.Row(y), across, &rows[static_cast<std::size_t>(y) * width], width);
         }
     });
     if (!image.SetDimensions(width, height)) return false;
     image.SetDepth(24);
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * kChannels;
-    // The rows one output row reads, for each band.
-    std::vector<const std::uint8_t*> rowLists(static_cast<std::size_t>(down.taps) * threads);
     InBands(height, threads, [&](std::int32_t band, std::int32_t begin, std::int32_t end) {
-        const std::uint8_t** sources = &rowLists[static_cast<std::size_t>(band) * down.taps];
+        const Intermediate** sources = &rowLists[static_cast<std::size_t>(band) * down.taps];
         for (std::int32_t y = begin; y < end; ++y) {
             const auto i = static_cast<std::size_t>(y);
             for (std::int32_t k = 0; k < down.count[i]; ++k) {
-                sources[k] = reinterpret_cast<const std::uint8_t*>(
-                    &rows[static_cast<std::size_t>(down.first[i] + k) * static_cast<std::size_t>(width)]);
+                sources[k] = &rows[static_cast<std::size_t>(down.first[i] + k) * static_cast<std::size_t>(width)];
             }
-            FilterColumns(sources, rowBytes, down.count[i], &down.weights[i * down.taps],
-                          reinterpret_cast<std::uint8_t*>(image.Row(y)));
-            if (alphaDeclared) {
-                Unpremultiply(image.Row(y), width);
-            } else {
-                ClearAlpha(image.Row(y), width);
-            }
+            filterColumns(sources, down.count[i], &down.weights[i * down.taps], image.Row(y), width);
         }
     });
     return true;
+}
+
+bool Resize(BMPImage& image, std::int32_t width, std::int32_t height, ResizeFilter filter, bool alphaDeclared,
+            std::int32_t threads) {
+    const Kernel kernel = KernelOf(filter);
+    if (alphaDeclared) {
+        return TwoPasses<Weighted>(image, width, height, kernel, threads, FilterRowWithAlpha, FilterColumnsWithAlpha);
+    }
+    return TwoPasses<Pixel>(
+        image, width, height, kernel, threads, FilterRow,
+        [](const Pixel* const* rows, std::int32_t count, const std::int16_t* weights, Pixel* out, std::int32_t length) {
+            FilterColumns(reinterpret_cast<const std::uint8_t* const*>(rows), length * kChannels, count, weights,
+                          reinterpret_cast<std::uint8_t*>(out));
+            ClearAlpha(out, length);
+        });
 }
 
 }  // namespace

@@ -121,11 +121,13 @@ TEST(ResizeFilteredTest, ZonePlateAtAQuarterHasNoFalseRings) {
 }
 
 // Every filter, every size, shrinking and enlarging by whole and broken
-// factors: each pixel keeps the colour exactly, opaque Alpha included.
+// factors: each pixel keeps the colour exactly, and with declared alpha its
+// Alpha too, however transparent.
 TEST(ResizeFilteredTest, FlatColourStaysExactAtEverySize) {
     const std::int32_t sources[][2] = {{1, 1}, {2, 3}, {7, 5}, {64, 48}, {301, 17}};
     const std::int32_t sizes[][2] = {{1, 1}, {3, 2}, {13, 7}, {50, 50}, {17, 301}, {640, 31}};
-    const Pixel colours[] = {Pixel{0, 0, 0, 255}, Pixel{255, 255, 255, 255}, Pixel{1, 128, 254, 255}};
+    const Pixel colours[] = {Pixel{0, 0, 0, 255}, Pixel{255, 255, 255, 255}, Pixel{1, 128, 254, 255},
+                             Pixel{1, 128, 254, 77}, Pixel{200, 100, 50, 1}};
     for (const ResizeFilter filter : {ResizeFilter::Lanczos3, ResizeFilter::Mitchell, ResizeFilter::Box}) {
         for (const auto& source : sources) {
             for (const auto& size : sizes) {
