@@ -275,8 +275,6 @@ void FilterRow(const Pixel* source, const WeightTable& table, Pixel* out, std::i
     }
 }
 
-constexpr std::size_t kVectorBytes = 0;
-
 #endif
 
 // One output row from rows of the intermediate picture: vector blocks, then
