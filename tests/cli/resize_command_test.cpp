@@ -103,14 +103,21 @@ TEST_F(ResizeTest, EachFilterWritesWhatResizeFilteredGives) {
     }
 }
 
-// A JPEG file shrunk by 2 or more is decoded at a smaller DCT scale first; the
-// thumbnail stays close to one filtered from the full picture.
+// A JPEG file shrunk by 2 or more is decoded at a smaller DCT scale first, by
+// name and from a pipe alike; the thumbnail stays close to one filtered from
+// the full picture.
 TEST_F(ResizeTest, JpegThumbnailIsCloseToTheFullPictureFiltered) {
     const std::string photograph = std::string(FLORWASH_FIXTURES) + "/../../samples/chelsea.jpg";
     for (const std::int32_t width : {100, 40}) {
         SCOPED_TRACE(width);
         const ProcessResult run = Resize({photograph, Path("out.png"), "--width", std::to_string(width)});
         ASSERT_EQ(run.exitCode, 0) << run.err;
+        // From a pipe, the same bytes.
+        const ProcessResult piped =
+            RunProcess("/bin/sh", {"-c", "cat \"$2\" | \"$1\" resize - \"$3\" --width " + std::to_string(width), "sh",
+                                   FLORWASH_CLI_PATH, photograph, Path("piped.png")});
+        ASSERT_EQ(piped.exitCode, 0) << piped.err;
+        EXPECT_EQ(ReadBytes(Path("piped.png")), ReadBytes(Path("out.png")));
         BMPImage written, full;
         ASSERT_TRUE(DecodePng(ReadBytes(Path("out.png")), written).ok());
         ASSERT_TRUE(DecodeJpeg(ReadBytes(photograph), full).ok());
