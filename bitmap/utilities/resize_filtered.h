@@ -23,8 +23,10 @@ inline constexpr std::int32_t kMaxResizeThreads = 64;
 // edges are neither darkened nor brightened, and they are fixed-point values
 // that add up exactly, so a picture of one colour keeps that colour at every
 // size. With alphaDeclared the colours are weighted by their Alpha while
-// filtered, so transparent pixels give no colour to their neighbours, and
-// Alpha is filtered too; otherwise Alpha becomes 0. The result has depth 24
+// filtered (in floating point, so a flat colour stays exact at any Alpha),
+// transparent pixels give no colour to their neighbours, Alpha is filtered
+// too, and a pixel that comes out transparent is black; otherwise Alpha
+// becomes 0. The result has depth 24
 // and no palette; the resolution is kept. threads (1 ... kMaxResizeThreads)
 // split the work into bands of rows; the bytes do not depend on them.
 //
