@@ -203,6 +203,13 @@ CodecStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts)
             facts.colourSpace = ColourSpaceName(jpeg.frame.colourSpace);
             facts.progressive = jpeg.markers.Progressive();
             facts.orientation = jpeg.markers.orientation;
+            const bool swapped = kOrientations[static_cast<std::size_t>(facts.orientation - 1)].swapSides;
+            facts.shownWidth = swapped ? facts.height : facts.width;
+            facts.shownHeight = swapped ? facts.width : facts.height;
+            // Entropy-coded data holds no FF D9: a 0xFF byte there is
+            // followed by 00 or a restart marker.
+            using namespace std::string_view_literals;
+            facts.complete = EndsWithMarker(bytes, "\xFF\xD9"sv);
         }
         return status;
     });
