@@ -2,6 +2,7 @@
 // [--filter F]: ResizeFiltered (or Resample, for bilinear) from the shell.
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <map>
 #include <memory>
@@ -37,6 +38,20 @@ const std::map<std::string, std::optional<ResizeFilter>> kFilters{{"lanczos", Re
                                                                   {"mitchell", ResizeFilter::Mitchell},
                                                                   {"box", ResizeFilter::Box},
                                                                   {"bilinear", std::nullopt}};
+
+// The filter's name in any case, checked in the words of the other options'
+// checks: "--filter must be ...".
+CLI::Validator FilterCheck() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            std::string name;
+            for (const char c : value) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (!kFilters.contains(name)) return "must be lanczos, mitchell, box or bilinear, not '" + value + "'";
+            value = name;
+            return std::string();
+        },
+        "", "filter name");
+}
 
 std::int32_t Threads() {
     return static_cast<std::int32_t>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kMaxResizeThreads));
@@ -147,10 +162,8 @@ void AddResizeCommand(CLI::App& app, int& exitCode) {
             ->check(WholeNumberIn(1, INT32_MAX))
             ->type_name(mode.value);
     }
-    std::vector<std::string> filterNames;
-    for (const auto& entry : kFilters) filterNames.push_back(entry.first);
     command->add_option("--filter", options->filter, "lanczos (default), mitchell, box or bilinear")
-        ->transform(CLI::IsMember(filterNames, CLI::ignore_case))
+        ->transform(FilterCheck())
         ->type_name("FILTER");
     AddPictureOptions(*command, options->pictures);
     command->callback([options, &exitCode] { exitCode = RunResize(*options); });
