@@ -24,7 +24,7 @@ namespace {
 
 // Load reads files by name; bytes already read (from a pipe, say) reach it
 // through an in-memory file. Empty when no such file can be made.
-std::optional<LoadStatus> LoadFromBytes(const std::vector<std::uint8_t>& bytes, BMPImage& image) {
+std::optional<LoadStatus> LoadFromBytes(std::span<const std::uint8_t> bytes, BMPImage& image) {
     const int descriptor = memfd_create("florwash-input", MFD_CLOEXEC);
     if (descriptor < 0) return std::nullopt;
     std::size_t written = 0;
@@ -84,8 +84,8 @@ bool LoadedByName(const std::string& path, BMPImage& image, const PictureOptions
 
 // A BMP file: the module's loader first when asked, so the painted bytes stay
 // the module's, then the complete reader.
-std::optional<std::string> ReadBmp(const std::vector<std::uint8_t>& bytes, BMPImage& image,
-                                   const PictureOptions& options, bool moduleLoader, SourceFacts& facts) {
+std::optional<std::string> ReadBmp(std::span<const std::uint8_t> bytes, BMPImage& image, const PictureOptions& options,
+                                   bool moduleLoader, SourceFacts& facts) {
     if (moduleLoader) {
         const DecodeStatus inspected = InspectBMP(bytes).status;
         if (inspected.ok() && !(options.strict && inspected.truncated())) {
@@ -146,26 +146,34 @@ std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image,
                                        bool moduleLoader, SourceFacts& facts) {
     if (moduleLoader && LoadedByName(path, image, options, facts)) return std::nullopt;
     InputBytes input;
-    std::optional<std::string> problem = ReadInputBytes(path, input);
-    facts = SourceFacts{input.format, false, ""};
-    if (!problem) {
-        switch (input.format) {
-            case ImageFormat::Bmp:
-                problem = ReadBmp(input.bytes, image, options, moduleLoader, facts);
-                break;
-            case ImageFormat::Png:
-            case ImageFormat::Jpeg: {
-                const CodecStatus status =
-                    input.format == ImageFormat::Png ? DecodePng(input.bytes, image) : DecodeJpeg(input.bytes, image);
-                if (!status.ok()) problem = status.Describe();
-                facts.alphaDeclared = status.alphaDeclared;
-                break;
-            }
-            default:
-                problem = std::string(FormatDescription(input.format));
-        }
+    if (std::optional<std::string> problem = ReadInputBytes(path, input)) {
+        facts = SourceFacts{input.format, false, ""};
+        return CannotRead(path, *problem);
     }
-    if (problem) return CannotRead(path, *problem);
+    return ReadPictureBytes(input.bytes, path, image, options, moduleLoader, facts);
+}
+
+std::optional<std::string> ReadPictureBytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                                            BMPImage& image, const PictureOptions& options, bool moduleLoader,
+                                            SourceFacts& facts) {
+    facts = SourceFacts{DetectFormat(bytes), false, ""};
+    std::optional<std::string> problem;
+    switch (facts.format) {
+        case ImageFormat::Bmp:
+            problem = ReadBmp(bytes, image, options, moduleLoader, facts);
+            break;
+        case ImageFormat::Png:
+        case ImageFormat::Jpeg: {
+            const CodecStatus status =
+                facts.format == ImageFormat::Png ? DecodePng(bytes, image) : DecodeJpeg(bytes, image);
+            if (!status.ok()) problem = status.Describe();
+            facts.alphaDeclared = status.alphaDeclared;
+            break;
+        }
+        default:
+            problem = std::string(FormatDescription(facts.format));
+    }
+    if (problem) return CannotRead(name, *problem);
     return std::nullopt;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -46,6 +48,12 @@ struct SourceFacts {
 // when Load refuses it.
 std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
                                        bool moduleLoader, SourceFacts& facts);
+
+// Reads a picture held in memory, as ReadPicture reads a file's bytes; name
+// stands for the file in messages.
+std::optional<std::string> ReadPictureBytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                                            BMPImage& image, const PictureOptions& options, bool moduleLoader,
+                                            SourceFacts& facts);
 
 // The format OUT is written in: --format, else .png, .jpg or .jpeg (in any
 // case), else BMP.

@@ -246,10 +246,14 @@ SaveStatus ReplaceFile(const std::string& path, const std::optional<struct stat>
 
 }  // namespace
 
-void PrepareOutput() {
+void ReadCreationMask() {
     const mode_t mask = umask(0);
     umask(mask);
     newFileMode = 0666 & ~mask;
+}
+
+void PrepareOutput() {
+    ReadCreationMask();
     InstallInterruptionHandler();
 }
 

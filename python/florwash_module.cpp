@@ -1,0 +1,304 @@
+// florwash._florwash: the tool's reading, writing and effects over numpy
+// arrays. Arrays are height x width x 3 (RGB) or x 4 (RGBA), uint8, rows top
+// down; the library's image holds Blue, Green, Red, Alpha, so every crossing
+// converts once. The GIL is released while pixels are decoded, converted,
+// painted or encoded: Python threads run those in parallel.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "bitmap/bmp_image.h"
+#include "bitmap/file_status.h"
+#include "bitmap/image_limits.h"
+#include "bitmap/utilities/resample.h"
+#include "cli/file_facts.h"
+#include "cli/image_files.h"
+#include "cli/input_file.h"
+#include "cli/output_file.h"
+#include "cli/paint_job.h"
+#include "cli/report.h"
+#include "effects/oil_paint.h"
+#include "export/paint_image.h"
+
+namespace py = pybind11;
+
+namespace florwash {
+
+namespace {
+
+// Arrays taken from Python: C-contiguous uint8 ones as they are, anything
+// else converted once by numpy.
+using InputArray = py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>;
+using OutputArray = py::array_t<std::uint8_t>;
+
+// The exception classes, made at import (see PYBIND11_MODULE).
+struct ErrorClasses {
+    PyObject* error = nullptr;
+    PyObject* file = nullptr;
+    PyObject* decode = nullptr;
+    PyObject* limit = nullptr;
+} errors;
+
+[[noreturn]] void Raise(PyObject* kind, const std::string& message) {
+    PyErr_SetString(kind, message.c_str());
+    throw py::error_already_set();
+}
+
+PictureOptions ReadOptions(bool strict) {
+    PictureOptions options;
+    options.strict = strict;
+    return options;
+}
+
+// A decoded picture with what the reading found, for the Python side.
+using ReadResult = std::pair<OutputArray, std::string>;
+
+OutputArray ToArray(const BMPImage& image, bool withAlpha) {
+    const py::ssize_t channels = withAlpha ? 4 : 3;
+    OutputArray array({py::ssize_t{image.Height()}, py::ssize_t{image.Width()}, channels});
+    std::uint8_t* out = array.mutable_data();
+    py::gil_scoped_release release;
+    for (std::int32_t row = 0; row < image.Height(); ++row) {
+        const Pixel* pixel = image.Row(row);
+        for (std::int32_t column = 0; column < image.Width(); ++column, ++pixel, out += channels) {
+            out[0] = pixel->Red;
+            out[1] = pixel->Green;
+            out[2] = pixel->Blue;
+            if (withAlpha) out[3] = pixel->Alpha;
+        }
+    }
+    return array;
+}
+
+// The library's phrase for a size it does not take.
+std::string TooLarge(std::int64_t width, std::int64_t height) {
+    LoadStatus status;
+    status.error = LoadError::TooLarge;
+    status.width = static_cast<std::int32_t>(std::min<std::int64_t>(width, INT32_MAX));
+    status.height = static_cast<std::int32_t>(std::min<std::int64_t>(height, INT32_MAX));
+    return status.Describe();
+}
+
+// True when the array has 4 channels.
+bool FromArray(const InputArray& array, BMPImage& image) {
+    if (array.ndim() != 3 || (array.shape(2) != 3 && array.shape(2) != 4) || array.shape(0) < 1 || array.shape(1) < 1) {
+        throw py::value_error("expected an array of height x width x 3 (RGB) or x 4 (RGBA), got shape " +
+                              std::string(py::str(array.attr("shape"))));
+    }
+    const std::int64_t height = array.shape(0);
+    const std::int64_t width = array.shape(1);
+    const bool withAlpha = array.shape(2) == 4;
+    if (!PixelCountWithinLimit(width, height)) Raise(errors.limit, TooLarge(width, height));
+    const std::uint8_t* in = array.data();
+    bool sized = false;
+    {
+        py::gil_scoped_release release;
+        sized = image.SetDimensions(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)) &&
+                image.SetDepth(withAlpha ? 32 : 24);
+        const py::ssize_t channels = withAlpha ? 4 : 3;
+        for (std::int32_t row = 0; sized && row < image.Height(); ++row) {
+            Pixel* pixel = image.Row(row);
+            for (std::int32_t column = 0; column < image.Width(); ++column, ++pixel, in += channels) {
+                *pixel = Pixel{in[2], in[1], in[0], withAlpha ? in[3] : std::uint8_t{0}};
+            }
+        }
+    }
+    if (!sized) throw std::bad_alloc();
+    return withAlpha;
+}
+
+// The reason in a "cannot read 'name': reason" message.
+std::string Reason(const std::string& message, const std::string& name) {
+    return message.substr(std::min(message.size(), CannotRead(name, "").size()));
+}
+
+// A picture whose bytes are read: DecodeError, or LimitError for a size over
+// the limit (the library's "too large" phrase, from LoadStatus).
+ReadResult DecodeBytes(std::span<const std::uint8_t> bytes, const std::string& name, bool strict) {
+    BMPImage image;
+    SourceFacts facts;
+    std::optional<std::string> problem;
+    {
+        py::gil_scoped_release release;
+        problem = ReadPictureBytes(bytes, name, image, ReadOptions(strict), /*moduleLoader=*/false, facts);
+    }
+    if (problem) Raise(Reason(*problem, name).starts_with("too large") ? errors.limit : errors.decode, *problem);
+    std::string warning = facts.warning.empty() ? "" : Warning(name, facts.warning);
+    return {ToArray(image, facts.alphaDeclared), std::move(warning)};
+}
+
+// The tool's reading of a file by name, in its two steps, so a failure is
+// classed by where it happened: nothing could be read (FileError), more
+// bytes than the tool reads (LimitError), or bytes that are no picture it
+// reads (DecodeError).
+ReadResult ReadPath(const std::string& path, bool strict) {
+    InputBytes input;
+    std::optional<std::string> problem;
+    {
+        py::gil_scoped_release release;
+        problem = ReadInputBytes(path, input);
+    }
+    if (problem) {
+        PyObject* kind = input.bytes.empty()                         ? errors.file
+                         : input.bytes.size() > kMaxPictureFileBytes ? errors.limit
+                                                                     : errors.decode;
+        Raise(kind, CannotRead(path, *problem));
+    }
+    return DecodeBytes(input.bytes, path, strict);
+}
+
+ReadResult ReadBuffer(const py::buffer& buffer, bool strict) {
+    const py::buffer_info info = buffer.request();
+    const auto* data = static_cast<const std::uint8_t*>(info.ptr);
+    return DecodeBytes({data, static_cast<std::size_t>(info.size * info.itemsize)}, "<bytes>", strict);
+}
+
+std::optional<OutputFormat> FormatNamed(const std::optional<std::string>& name) {
+    if (!name) return std::nullopt;
+    if (*name == "bmp") return OutputFormat::Bmp;
+    if (*name == "png") return OutputFormat::Png;
+    if (*name == "jpeg" || *name == "jpg") return OutputFormat::Jpeg;
+    throw py::value_error("format must be 'bmp', 'png' or 'jpeg', not '" + *name + "'");
+}
+
+PictureOptions OutputOptions(const std::optional<std::string>& format, int quality) {
+    if (quality < 1 || quality > 100) throw py::value_error("quality must be 1 ... 100");
+    PictureOptions options;
+    options.format = FormatNamed(format);
+    options.quality = quality;
+    return options;
+}
+
+void Write(const std::string& path, const InputArray& array, const std::optional<std::string>& format, int quality) {
+    const PictureOptions options = OutputOptions(format, quality);
+    BMPImage image;
+    const bool withAlpha = FromArray(array, image);
+    std::optional<std::string> problem;
+    {
+        py::gil_scoped_release release;
+        problem = WritePicture(image, path, options, withAlpha);
+    }
+    if (problem) Raise(errors.file, *problem);
+}
+
+// The painted colours; a source's alpha is carried over, as the tool does.
+OutputArray Painted(const InputArray& array, const std::function<bool(const BMPImage&, BMPImage&)>& paint) {
+    BMPImage source;
+    BMPImage destination;
+    const bool withAlpha = FromArray(array, source);
+    bool painted = false;
+    {
+        py::gil_scoped_release release;
+        painted = paint(source, destination);
+        if (painted && withAlpha) {
+            for (std::int32_t row = 0; row < source.Height(); ++row) {
+                for (std::int32_t column = 0; column < source.Width(); ++column) {
+                    destination.Row(row)[column].Alpha = source.Row(row)[column].Alpha;
+                }
+            }
+        }
+    }
+    if (!painted) throw std::bad_alloc();
+    return ToArray(destination, withAlpha);
+}
+
+void CheckRange(const char* name, int value, int low, int high) {
+    if (value < low || value > high) {
+        throw py::value_error(std::string(name) + " must be " + std::to_string(low) + " ... " + std::to_string(high) +
+                              ", not " + std::to_string(value));
+    }
+}
+
+OutputArray OilPaintArray(const InputArray& array, int radius, int levels, int threads) {
+    CheckRange("radius", radius, kMinPaintRadius, kMaxPaintRadius);
+    CheckRange("levels", levels, kMinPaintLevels, kMaxPaintLevels);
+    CheckRange("threads", threads, 1, kMaxPaintThreads);
+    return Painted(array, [&](const BMPImage& source, BMPImage& destination) {
+        return destination.SetDimensions(source.Width(), source.Height()) &&
+               OilPaint(source, destination, radius, levels, threads);
+    });
+}
+
+OutputArray PaintModuleArray(const InputArray& array) {
+    return Painted(array,
+                   [](const BMPImage& source, BMPImage& destination) { return PaintImage(source, destination); });
+}
+
+// Resample's letters: W and H keep the aspect ratio from one side.
+OutputArray ResampleArray(const InputArray& array, char mode, int value) {
+    BMPImage image;
+    if (FromArray(array, image)) throw py::value_error("resample takes an RGB array (x 3)");
+    bool resampled = false;
+    {
+        py::gil_scoped_release release;
+        resampled = Resample(image, mode, value);
+    }
+    if (!resampled) Raise(errors.limit, "cannot resize: the new size is too large or its memory cannot be had");
+    return ToArray(image, false);
+}
+
+std::string InfoJson(const std::string& path) {
+    py::gil_scoped_release release;
+    return FileFactsJson(GatherFileFacts(path));
+}
+
+// The tool's paint of one file, for batches: the message on failure (nothing
+// raised, so a batch collects them) and any warning.
+std::pair<std::optional<std::string>, std::string> PaintFileWithTool(const std::string& input,
+                                                                     const std::string& output,
+                                                                     std::optional<int> radius,
+                                                                     std::optional<int> levels, int threads,
+                                                                     bool strict) {
+    PaintChoice choice{radius, levels, threads, ReadOptions(strict)};
+    PaintImages images;
+    std::string warnings;
+    py::gil_scoped_release release;
+    std::optional<std::string> problem =
+        PaintFile(input, output, choice, images, [&warnings](const std::string& text) { warnings += text; });
+    return {std::move(problem), std::move(warnings)};
+}
+
+PyObject* NewError(py::module_& module, const char* name, PyObject* bases) {
+    const std::string qualified = std::string("florwash.") + name;
+    PyObject* kind = PyErr_NewException(qualified.c_str(), bases, nullptr);
+    if (kind == nullptr) throw py::error_already_set();
+    module.add_object(name, py::handle(kind));
+    return kind;
+}
+
+}  // namespace
+
+}  // namespace florwash
+
+PYBIND11_MODULE(_florwash, module) {
+    using namespace florwash;
+    module.doc() = "The florwash library's pictures, effects and file safety over numpy arrays";
+    // New files get 0666 less the umask, as the tool's do; Python keeps its
+    // own signal handling.
+    ReadCreationMask();
+
+    errors.error = NewError(module, "Error", nullptr);
+    const py::tuple fileBases = py::make_tuple(py::handle(errors.error), py::handle(PyExc_OSError));
+    errors.file = NewError(module, "FileError", fileBases.ptr());
+    errors.decode = NewError(module, "DecodeError", errors.error);
+    errors.limit = NewError(module, "LimitError", errors.error);
+
+    module.def("read_path", &ReadPath, py::arg("path"), py::arg("strict"));
+    module.def("read_bytes", &ReadBuffer, py::arg("data"), py::arg("strict"));
+    module.def("write", &Write, py::arg("path"), py::arg("array"), py::arg("format"), py::arg("quality"));
+    module.def("oil_paint", &OilPaintArray, py::arg("array"), py::arg("radius"), py::arg("levels"), py::arg("threads"));
+    module.def("paint_module", &PaintModuleArray, py::arg("array"));
+    module.def("resample", &ResampleArray, py::arg("array"), py::arg("mode"), py::arg("value"));
+    module.def("info_json", &InfoJson, py::arg("path"));
+    module.def("paint_file", &PaintFileWithTool, py::arg("input"), py::arg("output"), py::arg("radius"),
+               py::arg("levels"), py::arg("threads"), py::arg("strict"));
+}
