@@ -9,12 +9,16 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "bitmap/bmp_image.h"
 #include "bitmap/file_status.h"
@@ -62,20 +66,99 @@ PictureOptions ReadOptions(bool strict) {
 // A decoded picture with what the reading found, for the Python side.
 using ReadResult = std::pair<OutputArray, std::string>;
 
+// The conversions between the image's Blue, Green, Red, Alpha and the
+// array's R, G, B (, A), four pixels at a time as words where words are
+// little-endian: a Pixel word is then B | G << 8 | R << 16 | A << 24, and
+// swapping its bytes 0 and 2 gives R | G << 8 | B << 16 (and back).
+constexpr bool kWordsFit = std::endian::native == std::endian::little;
+
+std::uint32_t SwapRedBlue(std::uint32_t word) {
+    return ((word & 0xFFu) << 16) | (word & 0xFF00FF00u) | ((word >> 16) & 0xFFu);
+}
+
+std::uint32_t LoadWord(const void* bytes) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+void PixelsToArray(const Pixel* pixels, std::size_t count, bool withAlpha, std::uint8_t* out) {
+    std::size_t done = 0;
+    if constexpr (kWordsFit) {
+        if (withAlpha) {
+            for (; done < count; ++done, out += 4) {
+                const std::uint32_t word = SwapRedBlue(LoadWord(pixels + done));
+                std::memcpy(out, &word, 4);
+            }
+        }
+        for (; done + 4 <= count; done += 4, out += 12) {
+            const std::uint32_t a = SwapRedBlue(LoadWord(pixels + done)) & 0xFFFFFFu;
+            const std::uint32_t b = SwapRedBlue(LoadWord(pixels + done + 1)) & 0xFFFFFFu;
+            const std::uint32_t c = SwapRedBlue(LoadWord(pixels + done + 2)) & 0xFFFFFFu;
+            const std::uint32_t d = SwapRedBlue(LoadWord(pixels + done + 3)) & 0xFFFFFFu;
+            const std::uint32_t words[3] = {a | b << 24, b >> 8 | c << 16, c >> 16 | d << 8};
+            std::memcpy(out, words, sizeof words);
+        }
+    }
+    for (; done < count; ++done) {
+        const Pixel& pixel = pixels[done];
+        *out++ = pixel.Red;
+        *out++ = pixel.Green;
+        *out++ = pixel.Blue;
+        if (withAlpha) *out++ = pixel.Alpha;
+    }
+}
+
+void ArrayToPixels(const std::uint8_t* in, std::size_t count, bool withAlpha, Pixel* pixels) {
+    std::size_t done = 0;
+    if constexpr (kWordsFit) {
+        if (withAlpha) {
+            for (; done < count; ++done, in += 4) {
+                const std::uint32_t word = SwapRedBlue(LoadWord(in));
+                std::memcpy(pixels + done, &word, 4);
+            }
+        }
+        for (; done + 4 <= count; done += 4, in += 12) {
+            const std::uint32_t w0 = LoadWord(in);
+            const std::uint32_t w1 = LoadWord(in + 4);
+            const std::uint32_t w2 = LoadWord(in + 8);
+            const std::uint32_t words[4] = {SwapRedBlue(w0 & 0xFFFFFFu), SwapRedBlue((w0 >> 24) | (w1 & 0xFFFFu) << 8),
+                                            SwapRedBlue((w1 >> 16) | (w2 & 0xFFu) << 16), SwapRedBlue(w2 >> 8)};
+            std::memcpy(pixels + done, words, sizeof words);
+        }
+    }
+    for (; done < count; ++done) {
+        pixels[done] = Pixel{in[2], in[1], in[0], withAlpha ? in[3] : std::uint8_t{0}};
+        in += withAlpha ? 4 : 3;
+    }
+}
+
+// Runs convert(first, end) over bands of rows, one per core for a picture
+// large enough to gain from it: converting is a pass over all the memory.
+void ForRowBands(const BMPImage& image, const std::function<void(std::int32_t, std::int32_t)>& convert) {
+    constexpr std::int64_t kPixelsWorthAThread = std::int64_t{1} << 20;
+    const std::int64_t pixels = std::int64_t{image.Width()} * image.Height();
+    const auto bands = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::min<std::int64_t>(std::thread::hardware_concurrency(), pixels / kPixelsWorthAThread), 1, image.Height()));
+    std::vector<std::thread> threads;
+    for (std::int32_t band = 1; band < bands; ++band) {
+        threads.emplace_back(convert, std::int64_t{image.Height()} * band / bands,
+                             std::int64_t{image.Height()} * (band + 1) / bands);
+    }
+    convert(0, image.Height() / bands);
+    for (std::thread& thread : threads) thread.join();
+}
+
 OutputArray ToArray(const BMPImage& image, bool withAlpha) {
     const py::ssize_t channels = withAlpha ? 4 : 3;
     OutputArray array({py::ssize_t{image.Height()}, py::ssize_t{image.Width()}, channels});
-    std::uint8_t* out = array.mutable_data();
+    std::uint8_t* const data = array.mutable_data();
     py::gil_scoped_release release;
-    for (std::int32_t row = 0; row < image.Height(); ++row) {
-        const Pixel* pixel = image.Row(row);
-        for (std::int32_t column = 0; column < image.Width(); ++column, ++pixel, out += channels) {
-            out[0] = pixel->Red;
-            out[1] = pixel->Green;
-            out[2] = pixel->Blue;
-            if (withAlpha) out[3] = pixel->Alpha;
-        }
-    }
+    ForRowBands(image, [&](std::int32_t first, std::int32_t end) {
+        const std::size_t start = static_cast<std::size_t>(first) * image.Width();
+        PixelsToArray(image.Row(first), static_cast<std::size_t>(end - first) * image.Width(), withAlpha,
+                      data + start * channels);
+    });
     return array;
 }
 
@@ -105,11 +188,12 @@ bool FromArray(const InputArray& array, BMPImage& image) {
         sized = image.SetDimensions(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)) &&
                 image.SetDepth(withAlpha ? 32 : 24);
         const py::ssize_t channels = withAlpha ? 4 : 3;
-        for (std::int32_t row = 0; sized && row < image.Height(); ++row) {
-            Pixel* pixel = image.Row(row);
-            for (std::int32_t column = 0; column < image.Width(); ++column, ++pixel, in += channels) {
-                *pixel = Pixel{in[2], in[1], in[0], withAlpha ? in[3] : std::uint8_t{0}};
-            }
+        if (sized) {
+            ForRowBands(image, [&](std::int32_t first, std::int32_t end) {
+                const std::size_t start = static_cast<std::size_t>(first) * image.Width();
+                ArrayToPixels(in + start * channels, static_cast<std::size_t>(end - first) * image.Width(), withAlpha,
+                              image.Row(first));
+            });
         }
     }
     if (!sized) throw std::bad_alloc();
@@ -123,8 +207,14 @@ std::string Reason(const std::string& message, const std::string& name) {
 
 // A picture whose bytes are read: DecodeError, or LimitError for a size over
 // the limit (the library's "too large" phrase, from LoadStatus).
+// Each thread decodes into the memory of its previous picture, as the tool's
+// batch workers do: pictures of one size then cost no fresh pages (which the
+// kernel must clear) and no whitening allocation.
+thread_local BMPImage decoded;
+thread_local InputBytes fileBytes;
+
 ReadResult DecodeBytes(std::span<const std::uint8_t> bytes, const std::string& name, bool strict) {
-    BMPImage image;
+    BMPImage& image = decoded;
     SourceFacts facts;
     std::optional<std::string> problem;
     {
@@ -141,7 +231,9 @@ ReadResult DecodeBytes(std::span<const std::uint8_t> bytes, const std::string& n
 // bytes than the tool reads (LimitError), or bytes that are no picture it
 // reads (DecodeError).
 ReadResult ReadPath(const std::string& path, bool strict) {
-    InputBytes input;
+    InputBytes& input = fileBytes;
+    input.format = ImageFormat::Unknown;
+    input.bytes.clear();  // keeps the memory; a file that cannot be opened leaves no byte
     std::optional<std::string> problem;
     {
         py::gil_scoped_release release;
