@@ -99,6 +99,7 @@ def bmp_24(width, height, pixel_bytes):
 ERRORS = [
     (None, florwash.FileError),  # no such file
     ("directory", florwash.FileError),
+    (b"", florwash.FileError),
     (b"just some text\n", florwash.DecodeError),
     (b"GIF89a" + bytes(20), florwash.DecodeError),
     (bmp_24(4, 4, b"")[:30], florwash.DecodeError),  # headers cut short
