@@ -15,6 +15,7 @@ import pathlib
 import statistics
 import sys
 import tempfile
+import threading
 import time
 
 import cv2
@@ -77,6 +78,25 @@ def main():
     )
     print(f"florwash / OpenCV, all cores each: {every / opencv:.3f} (target: at most 0.1)")
     print(f"florwash / OpenCV, one thread each: {one / opencv_one:.3f} (target: at most 0.1)")
+
+    # The GIL released: two Python threads painting one array each, on one
+    # thread each, beside the same two paints in turn.
+    halves = [np.ascontiguousarray(rgb[:1500]), np.ascontiguousarray(rgb[1500:])]
+
+    def in_turn():
+        for half in halves:
+            florwash.oil_paint(half, threads=1)
+
+    def at_once():
+        workers = [threading.Thread(target=florwash.oil_paint, args=(half,), kwargs={"threads": 1}) for half in halves]
+        for worker in workers:
+            worker.start()
+        for worker in workers:
+            worker.join()
+
+    turns = median_seconds(in_turn)
+    together = median_seconds(at_once)
+    table("Two halves painted by two Python threads", [("one after the other", turns), ("two threads at once", together)])
 
     with tempfile.TemporaryDirectory() as work:
         path = os.path.join(work, "photo.bmp")

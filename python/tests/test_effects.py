@@ -87,34 +87,19 @@ def test_bad_arguments_are_value_errors():
             call()
 
 
-def test_two_threads_paint_in_parallel():
-    """The GIL is released while painting: two Python threads painting two
-    arrays take clearly less wall time than painting them in turn. A
-    functional check with a wide margin, tried up to five times on a busy
-    machine."""
-    import os
-
-    if len(os.sched_getaffinity(0)) < 2:
-        pytest.skip("needs two cores")
-    rng = np.random.default_rng(1)
-    arrays = [rng.integers(0, 256, size=(700, 1000, 3), dtype=np.uint8) for _ in range(2)]
-
-    def paint(array):
-        florwash.oil_paint(array, radius=5, levels=256, threads=1)
-
-    ratios = []
-    for _ in range(5):
-        start = time.perf_counter()
-        for array in arrays:
-            paint(array)
-        sequential = time.perf_counter() - start
-        threads = [threading.Thread(target=paint, args=(array,)) for array in arrays]
-        start = time.perf_counter()
-        for thread in threads:
-            thread.start()
-        for thread in threads:
-            thread.join()
-        ratios.append((time.perf_counter() - start) / sequential)
-        if ratios[-1] < 0.8:
-            return
-    pytest.fail(f"two threads took {min(ratios):.2f} of the sequential time at best")
+def test_python_runs_while_another_thread_paints():
+    """The GIL is released while painting: the main thread keeps running
+    Python code the whole time another thread paints. Were it held, the main
+    thread would stand still for the whole paint. (Whether two threads then
+    also paint faster depends on the cores the machine gives this process:
+    bench/python_compare.py prints that.)"""
+    array = np.random.default_rng(1).integers(0, 256, size=(900, 1200, 3), dtype=np.uint8)
+    painting = threading.Thread(target=florwash.oil_paint, args=(array,), kwargs={"threads": 1})
+    start = last = time.perf_counter()
+    longest = 0.0
+    painting.start()
+    while painting.is_alive():
+        now = time.perf_counter()
+        longest, last = max(longest, now - last), now
+    total = time.perf_counter() - start
+    assert longest < total / 4, f"the main thread stood still for {longest:.3f} s of {total:.3f} s"
