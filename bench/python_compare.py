@@ -3,7 +3,7 @@ OpenCV and Pillow on a 12-megapixel (4000 x 3000) photo-like picture, in
 seconds, medians of REPS runs (default 5):
 
 - florwash.oil_paint(rgb, radius=5, levels=256) on every core and on one
-  thread, beside cv2.xphoto.oilPainting(bgr, 5, 1) (target: at most 0.1 x);
+  thread, and two Python threads painting one half each, beside cv2.xphoto.oilPainting(bgr, 5, 1) (target: at most 0.1 x);
 - florwash.read of a 24-bit BMP file beside cv2.imread and
   np.asarray(Image.open(...)) (target: faster than both).
 
@@ -28,13 +28,22 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 REPS = int(sys.argv[1]) if len(sys.argv) > 1 else 5
 
 
-def median_seconds(run, reps=REPS):
-    times = []
+def measure(runs, reps=REPS):
+    """{name: function} -> [(name, median wall seconds, median CPU seconds)],
+    the functions run in turn, round after round, so that a machine whose
+    load changes weighs on all of them alike. CPU seconds are the calling
+    thread's: for work done on one thread, a steadier measure on a shared
+    machine than the wall clock (and blind to OpenCV's pool threads, which
+    keep spinning after a parallel call)."""
+    walls = {name: [] for name in runs}
+    cpus = {name: [] for name in runs}
     for _ in range(reps):
-        start = time.perf_counter()
-        run()
-        times.append(time.perf_counter() - start)
-    return statistics.median(times)
+        for name, run in runs.items():
+            wall, cpu = time.perf_counter(), time.thread_time()
+            run()
+            cpus[name].append(time.thread_time() - cpu)
+            walls[name].append(time.perf_counter() - wall)
+    return [(name, statistics.median(walls[name]), statistics.median(cpus[name])) for name in runs]
 
 
 def photo_like():
@@ -48,11 +57,11 @@ def photo_like():
 
 def table(title, rows):
     print(f"\n{title}")
-    print(f"| {'what':<46} | {'median s':>9} | {'x first':>8} |")
-    print(f"|{'-' * 48}|{'-' * 11}:|{'-' * 9}:|")
-    first = rows[0][1]
-    for name, seconds in rows:
-        print(f"| {name:<46} | {seconds:>9.4f} | {seconds / first:>8.3f} |")
+    print(f"| {'what':<46} | {'median s':>9} | {'x first':>8} | {'CPU s':>7} | {'x first':>8} |")
+    print(f"|{'-' * 48}|{'-' * 11}:|{'-' * 9}:|{'-' * 8}:|{'-' * 9}:|")
+    _, wall, cpu = rows[0]
+    for name, seconds, used in rows:
+        print(f"| {name:<46} | {seconds:>9.4f} | {seconds / wall:>8.3f} | {used:>7.3f} | {used / cpu:>8.3f} |")
 
 
 def main():
@@ -61,25 +70,26 @@ def main():
     cores = len(os.sched_getaffinity(0))
     print(f"{REPS} runs each; {cores} cores; {rgb.shape[1]} x {rgb.shape[0]} pixels")
 
-    opencv = median_seconds(lambda: cv2.xphoto.oilPainting(bgr, 5, 1))
-    every = median_seconds(lambda: florwash.oil_paint(rgb, radius=5, levels=256))
-    one = median_seconds(lambda: florwash.oil_paint(rgb, radius=5, levels=256, threads=1))
-    cv2.setNumThreads(1)
-    opencv_one = median_seconds(lambda: cv2.xphoto.oilPainting(bgr, 5, 1))
-    cv2.setNumThreads(-1)
-    table(
-        "Oil paint of an array",
-        [
-            ("cv2.xphoto.oilPainting(bgr, 5, 1)", opencv),
-            ("florwash.oil_paint(rgb, radius=5, levels=256)", every),
-            ("cv2.xphoto.oilPainting, cv2.setNumThreads(1)", opencv_one),
-            ("florwash.oil_paint(..., threads=1)", one),
-        ],
+    def opencv_one_thread():
+        cv2.setNumThreads(1)
+        cv2.xphoto.oilPainting(bgr, 5, 1)
+        cv2.setNumThreads(-1)
+
+    rows = measure(
+        {
+            "cv2.xphoto.oilPainting(bgr, 5, 1)": lambda: cv2.xphoto.oilPainting(bgr, 5, 1),
+            "florwash.oil_paint(rgb, radius=5, levels=256)": lambda: florwash.oil_paint(rgb, radius=5, levels=256),
+            "cv2.xphoto.oilPainting, cv2.setNumThreads(1)": opencv_one_thread,
+            "florwash.oil_paint(..., threads=1)": lambda: florwash.oil_paint(rgb, radius=5, levels=256, threads=1),
+        }
     )
+    table("Oil paint of an array", rows)
+    (_, opencv, _), (_, every, _), (_, opencv_one, opencv_one_cpu), (_, one, one_cpu) = rows
     print(f"florwash / OpenCV, all cores each: {every / opencv:.3f} (target: at most 0.1)")
     print(f"florwash / OpenCV, one thread each: {one / opencv_one:.3f} (target: at most 0.1)")
+    print(f"florwash / OpenCV, one thread each, CPU seconds: {one_cpu / opencv_one_cpu:.3f}")
 
-    # The GIL released: two Python threads painting one array each, on one
+    # The GIL released: two Python threads painting one half each, on one
     # thread each, beside the same two paints in turn.
     halves = [np.ascontiguousarray(rgb[:1500]), np.ascontiguousarray(rgb[1500:])]
 
@@ -94,22 +104,23 @@ def main():
         for worker in workers:
             worker.join()
 
-    turns = median_seconds(in_turn)
-    together = median_seconds(at_once)
-    table("Two halves painted by two Python threads", [("one after the other", turns), ("two threads at once", together)])
+    table("Two halves painted by two Python threads", measure({"one after the other": in_turn, "two threads at once": at_once}))
 
     with tempfile.TemporaryDirectory() as work:
         path = os.path.join(work, "photo.bmp")
         florwash.write(path, rgb)
         with open(path, "rb") as file:  # the file in the page cache for all
             file.read()
-        ours = median_seconds(lambda: florwash.read(path))
-        theirs = median_seconds(lambda: cv2.imread(path))
-        pillow = median_seconds(lambda: np.asarray(Image.open(path)))
-    table(
-        "Reading a 4000 x 3000 24-bit BMP file into an array",
-        [("florwash.read(path)", ours), ("cv2.imread(path)", theirs), ("np.asarray(Image.open(path))", pillow)],
-    )
+        rows = measure(
+            {
+                "florwash.read(path)": lambda: florwash.read(path),
+                "cv2.imread(path)": lambda: cv2.imread(path),
+                "np.asarray(Image.open(path))": lambda: np.asarray(Image.open(path)),
+            },
+            reps=REPS * 4,
+        )
+    table("Reading a 4000 x 3000 24-bit BMP file into an array", rows)
+    (_, ours, _), (_, theirs, _), (_, pillow, _) = rows
     print(f"florwash.read / cv2.imread: {ours / theirs:.2f}, / Pillow: {ours / pillow:.2f} (target: below 1)")
 
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -142,8 +143,13 @@ void ForRowBands(const BMPImage& image, const std::function<void(std::int32_t, s
         std::min<std::int64_t>(std::thread::hardware_concurrency(), pixels / kPixelsWorthAThread), 1, image.Height()));
     std::vector<std::thread> threads;
     for (std::int32_t band = 1; band < bands; ++band) {
-        threads.emplace_back(convert, std::int64_t{image.Height()} * band / bands,
-                             std::int64_t{image.Height()} * (band + 1) / bands);
+        const auto first = static_cast<std::int32_t>(std::int64_t{image.Height()} * band / bands);
+        const auto end = static_cast<std::int32_t>(std::int64_t{image.Height()} * (band + 1) / bands);
+        try {
+            threads.emplace_back(convert, first, end);
+        } catch (const std::system_error&) {
+            convert(first, end);  // no thread to be had: this one converts the band
+        }
     }
     convert(0, image.Height() / bands);
     for (std::thread& thread : threads) thread.join();
