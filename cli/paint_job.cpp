@@ -23,7 +23,8 @@ bool Paint(const BMPImage& source, BMPImage& destination, const PaintChoice& cho
                     choice.threads);
 }
 
-// A declared alpha survives painting: the filters write colours only.
+}  // namespace
+
 void CarryAlpha(const BMPImage& source, BMPImage& destination) {
     for (std::int32_t row = 0; row < source.Height(); ++row) {
         const Pixel* from = source.Row(row);
@@ -31,8 +32,6 @@ void CarryAlpha(const BMPImage& source, BMPImage& destination) {
         for (std::int32_t column = 0; column < source.Width(); ++column) to[column].Alpha = from[column].Alpha;
     }
 }
-
-}  // namespace
 
 std::optional<std::string> PaintFile(const std::string& input, const std::string& output, const PaintChoice& choice,
                                      PaintImages& images, const std::function<void(const std::string&)>& warn) {

@@ -211,14 +211,14 @@ std::string Reason(const std::string& message, const std::string& name) {
     return message.substr(std::min(message.size(), CannotRead(name, "").size()));
 }
 
-// A picture whose bytes are read: DecodeError, or LimitError for a size over
-// the limit (the library's "too large" phrase, from LoadStatus).
 // Each thread decodes into the memory of its previous picture, as the tool's
 // batch workers do: pictures of one size then cost no fresh pages (which the
 // kernel must clear) and no whitening allocation.
 thread_local BMPImage decoded;
 thread_local InputBytes fileBytes;
 
+// A picture whose bytes are read: DecodeError, or LimitError for a size over
+// the limit (the library's "too large" phrase, from LoadStatus).
 ReadResult DecodeBytes(std::span<const std::uint8_t> bytes, const std::string& name, bool strict) {
     BMPImage& image = decoded;
     SourceFacts facts;
@@ -297,13 +297,7 @@ OutputArray Painted(const InputArray& array, const std::function<bool(const BMPI
     {
         py::gil_scoped_release release;
         painted = paint(source, destination);
-        if (painted && withAlpha) {
-            for (std::int32_t row = 0; row < source.Height(); ++row) {
-                for (std::int32_t column = 0; column < source.Width(); ++column) {
-                    destination.Row(row)[column].Alpha = source.Row(row)[column].Alpha;
-                }
-            }
-        }
+        if (painted && withAlpha) CarryAlpha(source, destination);
     }
     if (!painted) throw std::bad_alloc();
     return ToArray(destination, withAlpha);

@@ -67,6 +67,8 @@ def read(source: Source, *, strict: bool = False) -> np.ndarray:
     with ``strict=True``.
     """
     if isinstance(source, (bytes, bytearray, memoryview)):
+        if isinstance(source, memoryview) and not source.c_contiguous:
+            source = source.tobytes()
         array, warning = _florwash.read_bytes(source, strict)
     else:
         array, warning = _florwash.read_path(_path(source), strict)
