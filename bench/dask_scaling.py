@@ -10,10 +10,12 @@ import statistics
 import sys
 import tempfile
 import time
+from collections import Counter
+from concurrent.futures import ProcessPoolExecutor
 
 import cv2
 import numpy as np
-from distributed import Client, LocalCluster
+from distributed import Client, LocalCluster, get_task_stream
 
 import florwash
 from florwash.dask import paint_files
@@ -36,15 +38,39 @@ def make_files(folder):
 
 
 def seconds(workers, paths, output):
+    """Median seconds, and how many of the last run's tasks each worker ran."""
     with LocalCluster(n_workers=workers, processes=True, threads_per_worker=1, dashboard_address=None) as cluster:
         with Client(cluster) as client:
             times = []
             for _ in range(REPS):
-                start = time.perf_counter()
-                failures = paint_files(client, paths, output, radius=5, levels=256, show_progress=False)
-                times.append(time.perf_counter() - start)
+                with get_task_stream(client) as stream:
+                    start = time.perf_counter()
+                    failures = paint_files(client, paths, output, radius=5, levels=256, show_progress=False)
+                    times.append(time.perf_counter() - start)
                 assert not failures, failures
-    return statistics.median(times)
+            shares = sorted(Counter(task["worker"] for task in stream.data).values())
+    return statistics.median(times), shares
+
+
+def spin(_):
+    count = 0
+    while count < 10_000_000:
+        count += 1
+
+
+def parallelism():
+    """What the machine gives this process now: the seconds of two busy
+    processes at once over the seconds of one (1 on an idle machine with two
+    free cores, 2 when only one core's time is to be had)."""
+    with ProcessPoolExecutor(2) as pool:
+        list(pool.map(int, [0, 0]))  # the processes started
+        start = time.perf_counter()
+        pool.submit(spin, 0).result()
+        one = time.perf_counter() - start
+        start = time.perf_counter()
+        list(pool.map(spin, [0, 0]))
+        two = time.perf_counter() - start
+    return two / one
 
 
 def main():
@@ -52,14 +78,17 @@ def main():
         paths = make_files(work)
         output = os.path.join(work, "painted")
         os.mkdir(output)
-        one = seconds(1, paths, output)
-        two = seconds(2, paths, output)
+        before = parallelism()
+        one, _ = seconds(1, paths, output)
+        two, shares = seconds(2, paths, output)
+        after = parallelism()
     print(f"{FILES} files of 1000 x 750, median of {REPS} runs, {len(os.sched_getaffinity(0))} cores")
     print(f"| {'cluster':<34} | {'median s':>9} | {'files/s':>8} |")
     print(f"|{'-' * 36}|{'-' * 11}:|{'-' * 9}:|")
     for name, value in (("1 worker process, 1 thread", one), ("2 worker processes, 1 thread each", two)):
         print(f"| {name:<34} | {value:>9.3f} | {FILES / value:>8.1f} |")
-    print(f"2 workers / 1 worker: {two / one:.2f}")
+    print(f"2 workers / 1 worker: {two / one:.2f}; tasks per worker with 2: {shares}")
+    print(f"two busy processes / one, before and after: {before:.2f}, {after:.2f} (1.0: two free cores)")
 
 
 if __name__ == "__main__":
