@@ -70,25 +70,6 @@ def main():
     cores = len(os.sched_getaffinity(0))
     print(f"{REPS} runs each; {cores} cores; {rgb.shape[1]} x {rgb.shape[0]} pixels")
 
-    def opencv_one_thread():
-        cv2.setNumThreads(1)
-        cv2.xphoto.oilPainting(bgr, 5, 1)
-        cv2.setNumThreads(-1)
-
-    rows = measure(
-        {
-            "cv2.xphoto.oilPainting(bgr, 5, 1)": lambda: cv2.xphoto.oilPainting(bgr, 5, 1),
-            "florwash.oil_paint(rgb, radius=5, levels=256)": lambda: florwash.oil_paint(rgb, radius=5, levels=256),
-            "cv2.xphoto.oilPainting, cv2.setNumThreads(1)": opencv_one_thread,
-            "florwash.oil_paint(..., threads=1)": lambda: florwash.oil_paint(rgb, radius=5, levels=256, threads=1),
-        }
-    )
-    table("Oil paint of an array", rows)
-    (_, opencv, _), (_, every, _), (_, opencv_one, opencv_one_cpu), (_, one, one_cpu) = rows
-    print(f"florwash / OpenCV, all cores each: {every / opencv:.3f} (target: at most 0.1)")
-    print(f"florwash / OpenCV, one thread each: {one / opencv_one:.3f} (target: at most 0.1)")
-    print(f"florwash / OpenCV, one thread each, CPU seconds: {one_cpu / opencv_one_cpu:.3f}")
-
     # The GIL released: two Python threads painting one half each, on one
     # thread each, beside the same two paints in turn.
     halves = [np.ascontiguousarray(rgb[:1500]), np.ascontiguousarray(rgb[1500:])]
@@ -104,7 +85,34 @@ def main():
         for worker in workers:
             worker.join()
 
-    table("Two halves painted by two Python threads", measure({"one after the other": in_turn, "two threads at once": at_once}))
+    rows = measure({"one after the other": in_turn, "two threads at once": at_once})
+    table("Two halves painted by two Python threads", rows)
+
+    def opencv_one_thread():
+        cv2.setNumThreads(1)
+        cv2.xphoto.oilPainting(bgr, 5, 1)
+        cv2.setNumThreads(-1)
+
+    # florwash first: OpenCV's pool threads keep spinning for a while after
+    # each parallel call and would take the cores from whatever runs next.
+    ours = measure(
+        {
+            "florwash.oil_paint(rgb, radius=5, levels=256)": lambda: florwash.oil_paint(rgb, radius=5, levels=256),
+            "florwash.oil_paint(..., threads=1)": lambda: florwash.oil_paint(rgb, radius=5, levels=256, threads=1),
+        }
+    )
+    theirs = measure(
+        {
+            "cv2.xphoto.oilPainting(bgr, 5, 1)": lambda: cv2.xphoto.oilPainting(bgr, 5, 1),
+            "cv2.xphoto.oilPainting, cv2.setNumThreads(1)": opencv_one_thread,
+        }
+    )
+    rows = [theirs[0], ours[0], theirs[1], ours[1]]
+    table("Oil paint of an array", rows)
+    (_, opencv, _), (_, every, _), (_, opencv_one, opencv_one_cpu), (_, one, one_cpu) = rows
+    print(f"florwash / OpenCV, all cores each: {every / opencv:.3f} (target: at most 0.1)")
+    print(f"florwash / OpenCV, one thread each: {one / opencv_one:.3f} (target: at most 0.1)")
+    print(f"florwash / OpenCV, one thread each, CPU seconds: {one_cpu / opencv_one_cpu:.3f}")
 
     with tempfile.TemporaryDirectory() as work:
         path = os.path.join(work, "photo.bmp")
