@@ -268,16 +268,21 @@ std::optional<OutputFormat> FormatNamed(const std::optional<std::string>& name) 
     throw py::value_error("format must be 'bmp', 'png' or 'jpeg', not '" + *name + "'");
 }
 
-PictureOptions OutputOptions(const std::optional<std::string>& format, int quality) {
-    if (quality < 1 || quality > 100) throw py::value_error("quality must be 1 ... 100");
+// The options of a write as the tool takes them: a name or a quality the
+// tool refuses as a usage error is a ValueError with its message.
+PictureOptions OutputOptions(const std::string& path, const std::optional<std::string>& format,
+                             std::optional<int> quality) {
+    if (quality && (*quality < 1 || *quality > 100)) throw py::value_error("quality must be 1 ... 100");
     PictureOptions options;
     options.format = FormatNamed(format);
     options.quality = quality;
+    if (const std::optional<std::string> problem = OutputUsageProblem(path, options)) throw py::value_error(*problem);
     return options;
 }
 
-void Write(const std::string& path, const InputArray& array, const std::optional<std::string>& format, int quality) {
-    const PictureOptions options = OutputOptions(format, quality);
+void Write(const std::string& path, const InputArray& array, const std::optional<std::string>& format,
+           std::optional<int> quality) {
+    const PictureOptions options = OutputOptions(path, format, quality);
     BMPImage image;
     const bool withAlpha = FromArray(array, image);
     std::optional<std::string> problem;
@@ -346,16 +351,23 @@ std::string InfoJson(const std::string& path) {
 // The tool's paint of one file, for batches: the message on failure (nothing
 // raised, so a batch collects them) and any warning.
 std::pair<std::optional<std::string>, std::string> PaintFileWithTool(const std::string& input,
-                                                                     const std::string& output,
+                                                                     const std::string& output, bool module,
                                                                      std::optional<int> radius,
                                                                      std::optional<int> levels, int threads,
                                                                      bool strict) {
-    PaintChoice choice{radius, levels, threads, ReadOptions(strict)};
+    if (module && (radius || levels)) throw py::value_error("the module's filter takes no radius or levels");
+    PaintChoice choice;
+    choice.module = module;
+    choice.radius = radius.value_or(kDefaultPaintRadius);
+    choice.levels = levels.value_or(kDefaultPaintLevels);
+    choice.threads = threads;
+    choice.pictures = ReadOptions(strict);
     PaintImages images;
     std::string warnings;
+    PaintHooks hooks;
+    hooks.warn = [&warnings](const std::string& text) { warnings += text; };
     py::gil_scoped_release release;
-    std::optional<std::string> problem =
-        PaintFile(input, output, choice, images, [&warnings](const std::string& text) { warnings += text; });
+    std::optional<std::string> problem = PaintFile(input, output, choice, images, hooks);
     return {std::move(problem), std::move(warnings)};
 }
 
@@ -391,6 +403,9 @@ PYBIND11_MODULE(_florwash, module) {
     module.def("paint_module", &PaintModuleArray, py::arg("array"));
     module.def("resample", &ResampleArray, py::arg("array"), py::arg("mode"), py::arg("value"));
     module.def("info_json", &InfoJson, py::arg("path"));
-    module.def("paint_file", &PaintFileWithTool, py::arg("input"), py::arg("output"), py::arg("radius"),
-               py::arg("levels"), py::arg("threads"), py::arg("strict"));
+    module.def("paint_file", &PaintFileWithTool, py::arg("input"), py::arg("output"), py::arg("module"),
+               py::arg("radius"), py::arg("levels"), py::arg("threads"), py::arg("strict"));
+    // The tool's paint defaults, so that Python's can never differ.
+    module.attr("DEFAULT_RADIUS") = kDefaultPaintRadius;
+    module.attr("DEFAULT_LEVELS") = kDefaultPaintLevels;
 }

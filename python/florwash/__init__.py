@@ -20,9 +20,11 @@ from typing import Optional, Tuple, Union
 import numpy as np
 
 from . import _florwash
-from ._florwash import DecodeError, Error, FileError, LimitError
+from ._florwash import DEFAULT_LEVELS, DEFAULT_RADIUS, DecodeError, Error, FileError, LimitError
 
 __all__ = [
+    "DEFAULT_LEVELS",
+    "DEFAULT_RADIUS",
     "DecodeError",
     "Error",
     "FileError",
@@ -76,10 +78,12 @@ def read(source: Source, *, strict: bool = False) -> np.ndarray:
     return array
 
 
-def write(path: PathLike, array: np.ndarray, format: Optional[str] = None, quality: int = 90) -> None:
+def write(path: PathLike, array: np.ndarray, format: Optional[str] = None, quality: Optional[int] = None) -> None:
     """Writes array as BMP, PNG or JPEG, chosen by ``format`` ("bmp", "png",
-    "jpeg") or else by the name's extension (.png, .jpg, .jpeg; BMP
-    otherwise), with the tool's output safety: the file is written to a
+    "jpeg") or else by the name's extension (.bmp, .dib, .png, .jpg, .jpeg,
+    .jpe; BMP for a name without one; ValueError for any other), as the tool
+    does. ``quality`` (1 ... 100, default 90) is for JPEG only. With the
+    tool's output safety: the file is written to a
     temporary and renamed into place, so no partial file is ever left and an
     earlier file survives a failure. RGBA arrays keep their alpha in PNG and
     32-bit BMP files; JPEG drops it."""
@@ -90,16 +94,18 @@ def _cores() -> int:
     return len(os.sched_getaffinity(0))
 
 
-def oil_paint(array: np.ndarray, radius: int = 5, levels: int = 256, threads: Optional[int] = None) -> np.ndarray:
+def oil_paint(
+    array: np.ndarray, radius: int = DEFAULT_RADIUS, levels: int = DEFAULT_LEVELS, threads: Optional[int] = None
+) -> np.ndarray:
     """The oil-paint effect of ``florwash paint --radius R --levels L``, byte
-    for byte. ``threads`` defaults to every core this process may use; every
+    for byte (the defaults are the tool's). ``threads`` defaults to every core this process may use; every
     thread count gives the same bytes. Alpha is carried over unchanged."""
     return _florwash.oil_paint(array, radius, levels, _cores() if threads is None else threads)
 
 
 def paint_module(array: np.ndarray) -> np.ndarray:
-    """The module's own paint filter (``florwash paint IN OUT`` without
-    options), byte for byte."""
+    """The module's own paint filter (``florwash paint --module``), byte for
+    byte."""
     return _florwash.paint_module(array)
 
 
@@ -146,13 +152,15 @@ def paint_file(
     radius: Optional[int] = None,
     levels: Optional[int] = None,
     *,
+    module: bool = False,
     threads: int = 1,
     strict: bool = False,
 ) -> None:
     """Paints one file into another exactly as ``florwash paint`` does: the
-    module's filter without radius and levels, else the oil paint; written
-    with the tool's output safety. Raises ``Error`` with the tool's message."""
-    problem, warning = _florwash.paint_file(_path(input), _path(output), radius, levels, threads, strict)
+    oil paint (radius and levels default to the tool's), or with
+    ``module=True`` the module's filter; written with the tool's output
+    safety. Raises ``Error`` with the tool's message."""
+    problem, warning = _florwash.paint_file(_path(input), _path(output), module, radius, levels, threads, strict)
     _warn(warning)
     if problem is not None:
         raise Error(problem)

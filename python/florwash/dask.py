@@ -27,12 +27,17 @@ import florwash
 
 
 def paint_one(
-    input: str, output: str, radius: Optional[int] = None, levels: Optional[int] = None, strict: bool = False
+    input: str,
+    output: str,
+    radius: Optional[int] = None,
+    levels: Optional[int] = None,
+    module: bool = False,
+    strict: bool = False,
 ) -> Optional[str]:
     """The task: paints input into output on one thread. Returns the tool's
     message when the file failed, else None."""
     try:
-        florwash.paint_file(input, output, radius, levels, threads=1, strict=strict)
+        florwash.paint_file(input, output, radius, levels, module=module, threads=1, strict=strict)
     except florwash.Error as error:
         return str(error)
     return None
@@ -45,19 +50,20 @@ def paint_files(
     *,
     radius: Optional[int] = None,
     levels: Optional[int] = None,
+    module: bool = False,
     strict: bool = False,
     show_progress: bool = True,
 ) -> Dict[str, str]:
     """Paints every file into output_dir under its own name, one task per
-    file, on the cluster behind client. Without radius and levels, the
-    module's filter; with either, the oil paint. Returns {input: message} for
+    file, on the cluster behind client: the oil paint (radius and levels
+    default to the tool's), or with module=True the module's filter. Returns {input: message} for
     each file that failed (empty when all were painted); shows Dask's
     progress bar (and the dashboard shows the tasks) while it runs."""
     outputs = [os.path.join(output_dir, os.path.basename(path)) for path in files]
     if len(set(outputs)) != len(outputs):
         raise ValueError("two files share a name: their paintings would overwrite each other in output_dir")
     futures = client.map(
-        paint_one, list(files), outputs, radius=radius, levels=levels, strict=strict, pure=False
+        paint_one, list(files), outputs, radius=radius, levels=levels, module=module, strict=strict, pure=False
     )
     if show_progress:
         progress(futures)

@@ -51,9 +51,17 @@ def test_oil_paint_of_one_colour_and_a_worked_case():
 
 def test_paint_module_equals_the_tool(tmp_path, tool):
     source = SAMPLES / "rose.bmp"
-    tool("paint", source, tmp_path / "tool.bmp")
+    tool("paint", "--module", source, tmp_path / "tool.bmp")
     florwash.write(tmp_path / "python.bmp", florwash.paint_module(florwash.read(source)))
     assert (tmp_path / "python.bmp").read_bytes() == (tmp_path / "tool.bmp").read_bytes()
+
+
+def test_defaults_are_the_tool_defaults(tmp_path, tool):
+    source = SAMPLES / "rose.bmp"
+    tool("paint", source, tmp_path / "tool.png")
+    np.testing.assert_array_equal(florwash.oil_paint(florwash.read(source)), pillow(tmp_path / "tool.png"))
+    florwash.paint_file(source, tmp_path / "python.png")
+    assert (tmp_path / "python.png").read_bytes() == (tmp_path / "tool.png").read_bytes()
 
 
 def test_paint_file_is_the_tool(tmp_path, tool):

@@ -147,6 +147,17 @@ def test_truncated_pixels_warn_or_raise_with_strict(tmp_path, tool):
     assert printed.stderr == f"florwash: {raised.value}\n"
 
 
+@pytest.mark.parametrize("name,options", [("out.gif", {}), ("out.png", {"quality": 80})])
+def test_writes_the_tool_refuses_are_value_errors(tmp_path, tool, name, options):
+    with pytest.raises(ValueError) as raised:
+        florwash.write(tmp_path / name, np.zeros((2, 2, 3), np.uint8), **options)
+    arguments = [f"--{key}={value}" for key, value in options.items()]
+    printed = tool("convert", *arguments, SAMPLES / "rose.bmp", tmp_path / name)
+    assert printed.returncode == 2
+    assert f"florwash: {raised.value}" in printed.stderr
+    assert not (tmp_path / name).exists()
+
+
 def test_write_failure_keeps_nothing_and_names_the_file(tmp_path, tool):
     target = tmp_path / "missing" / "out.bmp"
     with pytest.raises(florwash.FileError) as raised:
