@@ -171,6 +171,12 @@ SaveStatus WriteBytes(const std::vector<std::uint8_t>& bytes, std::FILE* file) {
     return SaveStatus{};
 }
 
+// A 32-bit BMP declares its fourth bytes alpha only for a source that did:
+// with no alpha mask readers take the picture as opaque.
+SaveStatus SaveBmp(BMPImage& image, bool withAlpha, std::FILE* file) {
+    return withAlpha && image.Depth() == 32 ? image.SaveWithAlphaToStream(file) : image.SaveToStream(file);
+}
+
 }  // namespace
 
 void AddPictureOptions(CLI::App& command, PictureOptions& options) {
@@ -265,8 +271,9 @@ std::optional<std::string> WritePicture(BMPImage& image, const std::string& path
     }
     if (beforeWriting && !beforeWriting()) return CannotWrite(path, "stopped before writing");
     const std::optional<std::string> problem =
-        format == OutputFormat::Bmp ? WriteOutput(path, [&image](std::FILE* file) { return image.SaveToStream(file); })
-                                    : WriteOutput(path, [&bytes](std::FILE* file) { return WriteBytes(bytes, file); });
+        format == OutputFormat::Bmp
+            ? WriteOutput(path, [&image, withAlpha](std::FILE* file) { return SaveBmp(image, withAlpha, file); })
+            : WriteOutput(path, [&bytes](std::FILE* file) { return WriteBytes(bytes, file); });
     if (problem) return CannotWrite(path, *problem);
     return std::nullopt;
 }

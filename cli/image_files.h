@@ -73,8 +73,9 @@ const char* OutputFormatName(OutputFormat format);
 const char* OutputFormatExtension(OutputFormat format);
 
 // Writes image to path through WriteOutput (no partial file is ever left, an
-// earlier file is kept on failure). A PNG gets an alpha channel only when
-// withAlpha says the source declared one. A BMP has the image's depth.
+// earlier file is kept on failure). A PNG gets an alpha channel, and a 32-bit
+// BMP an alpha mask, only when withAlpha says the source declared one. A BMP
+// has the image's depth.
 // beforeWriting, when given, is asked after a PNG or JPEG is encoded and
 // before anything is written: false fails with nothing written.
 std::optional<std::string> WritePicture(BMPImage& image, const std::string& path, const PictureOptions& options,
