@@ -57,10 +57,8 @@ def test_lossless_round_trip_through_pillow(tmp_path, name, channels):
     rng = np.random.default_rng(7)
     array = rng.integers(0, 256, size=(37, 53, channels), dtype=np.uint8)
     florwash.write(tmp_path / name, array)
-    # A BMP file keeps the colours; it declares no alpha, so reads as RGB.
-    kept = array if name.endswith(".png") else array[..., :3]
-    np.testing.assert_array_equal(pillow(tmp_path / name, "RGBA" if kept.shape[2] == 4 else "RGB"), kept)
-    np.testing.assert_array_equal(florwash.read(tmp_path / name), kept)
+    np.testing.assert_array_equal(pillow(tmp_path / name, "RGBA" if channels == 4 else "RGB"), array)
+    np.testing.assert_array_equal(florwash.read(tmp_path / name), array)
 
 
 def test_jpeg_written_at_the_quality_asked(tmp_path):
