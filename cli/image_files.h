@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -57,6 +59,12 @@ using NeededSize = std::function<JpegSize(JpegSize shown)>;
 // when Load refuses it.
 std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
                                        bool moduleLoader, SourceFacts& facts, const NeededSize& neededSize = {});
+
+// Reads a picture held in memory, as ReadPicture reads a file's bytes; name
+// stands for the file in messages.
+std::optional<std::string> ReadPictureBytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                                            BMPImage& image, const PictureOptions& options, bool moduleLoader,
+                                            SourceFacts& facts, const NeededSize& neededSize = {});
 
 // The format OUT is written in: --format, else its extension (.bmp, .dib,
 // .png, .jpg, .jpeg or .jpe, in any case), else BMP for a name without one
