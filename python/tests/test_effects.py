@@ -76,7 +76,8 @@ def test_paint_file_is_the_tool(tmp_path, tool):
 @pytest.mark.parametrize("size,option", [((70, None), "--width=70"), ((None, 40), "--height=40"), (100, "--fit=100")])
 def test_resize_equals_the_tool(tmp_path, tool, size, option):
     source = SAMPLES / "chelsea.jpg"
-    printed = tool("resize", option, source, tmp_path / "tool.bmp")
+    # The package's resize is bilinear; the tool's default is a Lanczos filter.
+    printed = tool("resize", option, "--filter=bilinear", source, tmp_path / "tool.bmp")
     assert printed.returncode == 0, printed.stderr
     np.testing.assert_array_equal(florwash.resize(florwash.read(source), size), pillow(tmp_path / "tool.bmp"))
 
