@@ -50,7 +50,7 @@ int RunConvert(const ConvertOptions& options) {
         }
         ReplaceWithLuma(image);
     }
-    return ReportIfAny(WritePicture(image, options.output, options.pictures, facts.alphaDeclared)) ? 0 : 1;
+    return ReportIfAny(WritePicture(image, options.output, options.pictures, facts.alphaDeclared, facts.metadata)) ? 0 : 1;
 }
 
 }  // namespace

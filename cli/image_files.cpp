@@ -6,16 +6,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "bitmap/bmp_decoder.h"
+#include "bitmap/color_profile.h"
 #include "bitmap/file_handle.h"
 #include "bitmap/pixel_data.h"
 #include "cli/input_file.h"
 #include "cli/output_file.h"
 #include "cli/report.h"
 #include "cli/whole_number.h"
+#include "formats/codec_support.h"
 #include "formats/png_codec.h"
 
 namespace florwash {
@@ -62,7 +66,8 @@ bool LoadedByName(const std::string& path, BMPImage& image, const PictureOptions
         const FileHandle handle(opened);
         head.resize(std::fread(head.data(), 1, head.size(), handle.get()));
     }
-    if (DetectFormat(head) != ImageFormat::Bmp || !LoadVerdict(head).ok()) return false;
+    // A colour profile may lie anywhere in the file; the general path reads it.
+    if (DetectFormat(head) != ImageFormat::Bmp || !LoadVerdict(head).ok() || EmbeddedProfileRange(head)) return false;
     // The headers alone say nothing of the rows; the size says how many the
     // file holds.
     const BmpInspection inspection = InspectBMP(head);
@@ -78,7 +83,8 @@ bool LoadedByName(const std::string& path, BMPImage& image, const PictureOptions
         rows.missingPixels = 0;
     }
     if ((options.strict && rows.truncated()) || !image.LoadWithStatus(path.c_str()).ok()) return false;
-    facts = SourceFacts{ImageFormat::Bmp, false, rows.truncated() ? MissingPixels(rows) + " (painted white)" : ""};
+    facts = SourceFacts{ImageFormat::Bmp, false, rows.truncated() ? MissingPixels(rows) + " (painted white)" : "",
+                        ReadPictureMetadata(ImageFormat::Bmp, head)};
     return true;
 }
 
@@ -128,6 +134,36 @@ SaveStatus WriteBytes(const std::vector<std::uint8_t>& bytes, std::FILE* file) {
     return SaveStatus{};
 }
 
+// The bytes Save writes, in memory, so that a profile can be embedded.
+bool EncodeBmp(BMPImage& image, std::vector<std::uint8_t>& bmp) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    if (stream == nullptr) return false;
+    const bool saved = image.SaveToStream(stream).ok();
+    const bool closed = std::fclose(stream) == 0;
+    const std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
+    if (!saved || !closed) return false;
+    bmp.assign(buffer, buffer + size);
+    return true;
+}
+
+// Encodes image in memory in format with metadata; false when the encoder
+// fails or memory runs out.
+bool Encode(BMPImage& image, OutputFormat format, int quality, bool withAlpha, const PictureMetadata& metadata,
+            std::vector<std::uint8_t>& bytes) {
+    switch (format) {
+        case OutputFormat::Bmp:
+            return EncodeWithoutExceptions(
+                [&] { return EncodeBmp(image, bytes) && EmbedProfile(bytes, metadata.iccProfile); });
+        case OutputFormat::Png:
+            return EncodePng(image, withAlpha, bytes, metadata);
+        case OutputFormat::Jpeg:
+            return EncodeJpeg(image, quality, bytes, metadata);
+    }
+    return false;
+}
+
 }  // namespace
 
 void AddPictureOptions(CLI::App& command, PictureOptions& options) {
@@ -140,6 +176,7 @@ void AddPictureOptions(CLI::App& command, PictureOptions& options) {
     command.add_option("--quality", options.quality, "JPEG quality, 1 ... 100 (default 90)")
         ->check(WholeNumber())
         ->check(CLI::Range(1, 100));
+    command.add_flag("--strip", options.strip, "Write no resolution and no colour profile");
 }
 
 std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
@@ -147,7 +184,7 @@ std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image,
     if (moduleLoader && LoadedByName(path, image, options, facts)) return std::nullopt;
     InputBytes input;
     std::optional<std::string> problem = ReadInputBytes(path, input);
-    facts = SourceFacts{input.format, false, ""};
+    facts = SourceFacts{input.format, false, "", {}};
     if (!problem) {
         switch (input.format) {
             case ImageFormat::Bmp:
@@ -166,6 +203,7 @@ std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image,
         }
     }
     if (problem) return CannotRead(path, *problem);
+    facts.metadata = ReadPictureMetadata(input.format, input.bytes);
     return std::nullopt;
 }
 
@@ -178,22 +216,21 @@ OutputFormat ChosenOutputFormat(const std::string& path, const PictureOptions& o
 }
 
 std::optional<std::string> WritePicture(BMPImage& image, const std::string& path, const PictureOptions& options,
-                                        bool withAlpha) {
+                                        bool withAlpha, const PictureMetadata& metadata) {
+    static const PictureMetadata kNone;
+    const PictureMetadata& kept = options.strip ? kNone : metadata;
+    image.SetResolutionPelsPerMeter(kept.resolution ? kept.resolution->xPelsPerMeter : 0,
+                                    kept.resolution ? kept.resolution->yPelsPerMeter : 0);
+    const OutputFormat format = ChosenOutputFormat(path, options);
     SaveStatus saved;
-    switch (ChosenOutputFormat(path, options)) {
-        case OutputFormat::Bmp:
-            saved = WriteOutput(path, [&image](std::FILE* file) { return image.SaveToStream(file); });
-            break;
-        case OutputFormat::Png:
-        case OutputFormat::Jpeg: {
-            std::vector<std::uint8_t> bytes;
-            const bool encoded = ChosenOutputFormat(path, options) == OutputFormat::Png
-                                     ? EncodePng(image, withAlpha, bytes)
-                                     : EncodeJpeg(image, options.quality, bytes);
-            if (!encoded) return CannotWrite(path, "the picture could not be encoded");
-            saved = WriteOutput(path, [&bytes](std::FILE* file) { return WriteBytes(bytes, file); });
-            break;
+    if (format == OutputFormat::Bmp && kept.iccProfile.empty()) {
+        saved = WriteOutput(path, [&image](std::FILE* file) { return image.SaveToStream(file); });
+    } else {
+        std::vector<std::uint8_t> bytes;
+        if (!Encode(image, format, options.quality, withAlpha, kept, bytes)) {
+            return CannotWrite(path, "the picture could not be encoded");
         }
+        saved = WriteOutput(path, [&bytes](std::FILE* file) { return WriteBytes(bytes, file); });
     }
     if (!saved.ok()) return CannotWrite(path, saved.Describe());
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include "bitmap/bmp_image.h"
 #include "formats/image_format.h"
 #include "formats/jpeg_codec.h"
+#include "formats/picture_metadata.h"
 
 namespace florwash {
 
@@ -24,8 +25,9 @@ struct PictureOptions {
     bool strict = false;                 // pixel data that ends early is an error
     std::optional<OutputFormat> format;  // else by OUT's extension
     int quality = kDefaultJpegQuality;
+    bool strip = false;  // write no resolution and no colour profile
 };
-// Registers --strict, --format and --quality on command.
+// Registers --strict, --format, --quality and --strip on command.
 void AddPictureOptions(CLI::App& command, PictureOptions& options);
 
 // What a read picture brought with it.
@@ -38,6 +40,8 @@ struct SourceFacts {
     // A message for the user that is not a failure: pixel data that ends
     // early. Empty when there is none.
     std::string warning;
+    // The resolution and colour profile, for the output to keep.
+    PictureMetadata metadata;
 };
 
 // Reads path ("-": standard input) into image. A BMP file goes through the
@@ -54,8 +58,13 @@ OutputFormat ChosenOutputFormat(const std::string& path, const PictureOptions& o
 // Writes image to path through WriteOutput (no partial file is ever left, an
 // earlier file is kept on failure). A PNG gets an alpha channel only when
 // withAlpha says the source declared one. A BMP has the image's depth.
+// metadata goes into every format that holds it, unless --strip: the
+// resolution into the image itself and from there into a BMP header (the
+// default 3780 pixels per metre where there is none), a pHYs chunk or the
+// JFIF density; the profile into a V5 BMP header, an iCCP chunk or APP2
+// segments.
 std::optional<std::string> WritePicture(BMPImage& image, const std::string& path, const PictureOptions& options,
-                                        bool withAlpha);
+                                        bool withAlpha, const PictureMetadata& metadata);
 
 // Prints a problem or a warning; true when there was no problem.
 bool ReportIfAny(const std::optional<std::string>& problem);

@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::uint8_t kStartOfScan = 0xDA;
 constexpr std::uint8_t kEndOfImage = 0xD9;
+constexpr std::uint8_t kApp0 = 0xE0;
 constexpr std::uint8_t kApp1 = 0xE1;
+constexpr std::uint8_t kApp2 = 0xE2;
 constexpr std::uint16_t kOrientationTag = 0x0112;
 constexpr std::uint16_t kShortType = 3;
 
@@ -67,14 +69,28 @@ std::int32_t ExifOrientation(std::span<const std::uint8_t> tiff) {
     return 1;
 }
 
+std::uint16_t BigEndian16(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+}
+
+// "JFIF\0", the version (2 bytes), then units and the two densities.
+void NoteJfif(std::span<const std::uint8_t> payload, JpegMarkers& markers) {
+    if (markers.density || payload.size() < 12) return;
+    markers.density = JfifDensity{payload[7], BigEndian16(payload, 8), BigEndian16(payload, 10)};
+}
+
 void NoteSegment(std::uint8_t marker, std::span<const std::uint8_t> payload, bool& sawExif, JpegMarkers& markers) {
     using namespace std::string_view_literals;
     if (StartOfFrame(marker)) {
         markers.frameMarker = marker;
+    } else if (marker == kApp0 && StartsWith(payload, kJfifName)) {
+        NoteJfif(payload, markers);
     } else if (marker == kApp1 && !sawExif && StartsWith(payload, "Exif\0\0"sv)) {
         // Only the first EXIF segment counts, as for other readers.
         sawExif = true;
         markers.orientation = ExifOrientation(payload.subspan(6));
+    } else if (marker == kApp2 && StartsWith(payload, kIccName)) {
+        markers.iccChunks.push_back(payload.subspan(kIccName.size()));
     }
 }
 
