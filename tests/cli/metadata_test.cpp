@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "support/bmp_bytes.h"
+#include "support/bmp_layout.h"
 #include "support/process.h"
 
 using namespace florwash;
@@ -58,9 +59,9 @@ Bytes MagickProfile(const std::filesystem::path& file) {
 }
 
 // Pillow's im.info of a PNG or JPEG file: its dpi turned back into pixels
-// per metre, rounded, and whether its icc_profile equals the fixture's:
-// "3937 4724 same", "none none absent".
-std::string PillowMetadata(const std::filesystem::path& file) {
+// per metre, rounded, and whether its icc_profile equals the bytes of
+// profile: "3937 4724 same", "none none absent".
+std::string PillowMetadata(const std::filesystem::path& file, const std::filesystem::path& profile = kProfile) {
     const ProcessResult run = RunProcess(kPython, {"-c",
                                                    "import sys\n"
                                                    "from PIL import Image\n"
@@ -73,7 +74,7 @@ std::string PillowMetadata(const std::filesystem::path& file) {
                                                    "state = 'absent' if not icc else 'same' if icc == expected else "
                                                    "'differs'\n"
                                                    "print(' '.join(ppm + [state]), end='')\n",
-                                                   file.string(), kProfile.string()});
+                                                   file.string(), profile.string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     return run.out;
 }
@@ -238,6 +239,40 @@ TEST_F(MetadataTest, ResizeAndOilPaintKeepThemTheModuleFilterDoesNot) {
         "/bin/sh", {"-c", "\"$1\" convert - \"$3\" < \"$2\"", "sh", FLORWASH_CLI_PATH, bmp, Out("piped.png").string()});
     ASSERT_EQ(piped.exitCode, 0) << piped.err;
     EXPECT_EQ(MagickProfile(Out("piped.png")), profile);
+}
+
+// 150000 bytes (the fixture's profile, padded) take three APP2 segments; a
+// V5 BMP file built here holds them after its pixels.
+TEST_F(MetadataTest, ProfileLongerThanOneJpegSegmentArrivesWhole) {
+    Bytes profile = ReadBytes(kProfile);
+    for (std::size_t i = profile.size(); i < 150000; ++i) profile.push_back(static_cast<std::uint8_t>(i * 13 % 256));
+    // The profile's own size field, big-endian, which libpng checks.
+    profile[1] = 150000 >> 16;
+    profile[2] = (150000 >> 8) & 0xFF;
+    profile[3] = 150000 & 0xFF;
+    WriteBytes(Out("long.icc"), profile);
+    BmpLayout layout;
+    layout.headerSize = 124;
+    layout.colorSpace = 0x4D424544;  // PROFILE_EMBEDDED
+    layout.width = 3;
+    layout.pixelData.assign(12, 0x40);
+    Bytes bmp = BuildBmp(layout);
+    const std::size_t profileData = bmp.size() - 14;  // counted from the info header
+    for (int i = 0; i < 4; ++i) {
+        bmp[14 + 112 + i] = static_cast<std::uint8_t>(profileData >> (8 * i));
+        bmp[14 + 116 + i] = static_cast<std::uint8_t>(profile.size() >> (8 * i));
+    }
+    bmp.insert(bmp.end(), profile.begin(), profile.end());
+    WriteBytes(Out("long.bmp"), bmp);
+    for (const char* name : {"long.jpg", "long.png"}) {
+        SCOPED_TRACE(name);
+        const ProcessResult run = Florwash({"convert", Out("long.bmp").string(), Out(name).string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(MagickProfile(Out(name)), profile);
+        if (PillowInstalled()) {
+            EXPECT_EQ(PillowMetadata(Out(name), Out("long.icc")), "2835 2835 same");
+        }
+    }
 }
 
 // EXIF orientation 6 turns the stored picture a quarter: its 100 x 120 dots
