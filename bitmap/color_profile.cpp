@@ -69,26 +69,28 @@ std::span<const std::uint8_t> EmbeddedProfile(std::span<const std::uint8_t> file
     return file.subspan(static_cast<std::size_t>(range->offset), static_cast<std::size_t>(range->size));
 }
 
-bool EmbedProfile(std::vector<std::uint8_t>& bmp, std::span<const std::uint8_t> profile) {
+std::optional<ProfileHead> HeadEmbeddingProfile(std::span<const std::uint8_t> bmp, std::size_t profileSize) {
     const BmpDescription description = InspectBMP(bmp).description;
     const std::uint32_t inPlace = HeaderBytesInPlace(description);
-    if (profile.empty() || inPlace == 0 || inPlace > kV5HeaderSize ||
+    if (profileSize == 0 || inPlace == 0 || inPlace > kV5HeaderSize || bmp.size() < kFileHeaderSize + inPlace ||
         description.pixelOffset < kFileHeaderSize + inPlace) {
-        return false;
+        return std::nullopt;
     }
     const std::uint32_t added = kV5HeaderSize - inPlace;
     const std::uint64_t profileAt = std::uint64_t{bmp.size()} + added;
-    if (profileAt + profile.size() > std::numeric_limits<std::uint32_t>::max()) return false;
-    bmp.insert(bmp.begin() + kFileHeaderSize + inPlace, added, 0);
-    PutField(bmp, kFileSizeOffset, static_cast<std::uint32_t>(profileAt + profile.size()));
-    PutField(bmp, kPixelOffsetOffset, description.pixelOffset + added);
-    PutField(bmp, kHeaderSizeOffset, kV5HeaderSize);
-    PutField(bmp, kColorSpaceOffset, kProfileEmbedded);
-    PutField(bmp, kIntentOffset, kIntentImages);
-    PutField(bmp, kProfileDataOffset, static_cast<std::uint32_t>(profileAt - kFileHeaderSize));
-    PutField(bmp, kProfileSizeOffset, static_cast<std::uint32_t>(profile.size()));
-    bmp.insert(bmp.end(), profile.begin(), profile.end());
-    return true;
+    if (profileAt + profileSize > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    ProfileHead head;
+    head.replaced = kFileHeaderSize + inPlace;
+    head.bytes.assign(bmp.begin(), bmp.begin() + static_cast<std::ptrdiff_t>(head.replaced));
+    head.bytes.resize(kFileHeaderSize + kV5HeaderSize, 0);
+    PutField(head.bytes, kFileSizeOffset, static_cast<std::uint32_t>(profileAt + profileSize));
+    PutField(head.bytes, kPixelOffsetOffset, description.pixelOffset + added);
+    PutField(head.bytes, kHeaderSizeOffset, kV5HeaderSize);
+    PutField(head.bytes, kColorSpaceOffset, kProfileEmbedded);
+    PutField(head.bytes, kIntentOffset, kIntentImages);
+    PutField(head.bytes, kProfileDataOffset, static_cast<std::uint32_t>(profileAt - kFileHeaderSize));
+    PutField(head.bytes, kProfileSizeOffset, static_cast<std::uint32_t>(profileSize));
+    return head;
 }
 
 }  // namespace florwash

@@ -46,12 +46,18 @@ std::optional<FileRange> EmbeddedProfileRange(std::span<const std::uint8_t> byte
 // none or it reaches beyond the file.
 std::span<const std::uint8_t> EmbeddedProfile(std::span<const std::uint8_t> file);
 
-// Makes a BMP file as Save writes it (or one with a 52, 56, 108 or 124-byte
-// header) a file with a V5 header that embeds profile, appended after the
-// pixel data: the header grows to 124 bytes in place, bit masks already
-// stored after a 40-byte header becoming its mask fields, and the offsets and
-// sizes follow. False, leaving bmp as it was, for another header, an empty
-// profile or a result over 4 GiB.
-bool EmbedProfile(std::vector<std::uint8_t>& bmp, std::span<const std::uint8_t> profile);
+// The start of a BMP file that embeds a profile of profileSize bytes, made
+// from bmp, a file as Save writes it (or one with a 52, 56, 108 or 124-byte
+// header): the file header and the info header grown in place to a V5 one,
+// bit masks stored after a 40-byte header becoming its mask fields, with the
+// offsets and sizes that follow. The new file is bytes, then bmp from
+// replaced on (palette and pixels unchanged), then the profile; so a large
+// picture is never copied to embed one. Empty for another header, an empty
+// profile or a file over 4 GiB.
+struct ProfileHead {
+    std::vector<std::uint8_t> bytes;
+    std::size_t replaced = 0;
+};
+std::optional<ProfileHead> HeadEmbeddingProfile(std::span<const std::uint8_t> bmp, std::size_t profileSize);
 
 }  // namespace florwash

@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
-#include <memory>
+#include <span>
 #include <vector>
 
 #include "bitmap/bmp_decoder.h"
@@ -19,7 +20,6 @@
 #include "cli/output_file.h"
 #include "cli/report.h"
 #include "cli/whole_number.h"
-#include "formats/codec_support.h"
 #include "formats/png_codec.h"
 
 namespace florwash {
@@ -126,42 +126,58 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// Writes bytes encoded in memory into the output stream.
-SaveStatus WriteBytes(const std::vector<std::uint8_t>& bytes, std::FILE* file) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
-        return SaveStatus{SaveError::WriteFailed, errno};
+// Writes pieces of bytes encoded in memory into the output stream.
+SaveStatus WriteBytes(std::initializer_list<std::span<const std::uint8_t>> pieces, std::FILE* file) {
+    for (const std::span<const std::uint8_t> piece : pieces) {
+        if (std::fwrite(piece.data(), 1, piece.size(), file) != piece.size()) {
+            return SaveStatus{SaveError::WriteFailed, errno};
+        }
     }
+    if (std::fflush(file) != 0) return SaveStatus{SaveError::WriteFailed, errno};
     return SaveStatus{};
 }
 
-// The bytes Save writes, in memory, so that a profile can be embedded.
-bool EncodeBmp(BMPImage& image, std::vector<std::uint8_t>& bmp) {
+// The bytes Save writes, held in memory.
+struct SavedInMemory {
     char* buffer = nullptr;
     std::size_t size = 0;
-    std::FILE* stream = open_memstream(&buffer, &size);
-    if (stream == nullptr) return false;
-    const bool saved = image.SaveToStream(stream).ok();
-    const bool closed = std::fclose(stream) == 0;
-    const std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
-    if (!saved || !closed) return false;
-    bmp.assign(buffer, buffer + size);
-    return true;
+    SavedInMemory() = default;
+    SavedInMemory(const SavedInMemory&) = delete;
+    SavedInMemory& operator=(const SavedInMemory&) = delete;
+    ~SavedInMemory() { std::free(buffer); }
+    std::span<const std::uint8_t> Bytes() const { return {reinterpret_cast<const std::uint8_t*>(buffer), size}; }
+};
+
+SaveStatus SaveToMemory(BMPImage& image, SavedInMemory& saved) {
+    std::FILE* stream = open_memstream(&saved.buffer, &saved.size);
+    if (stream == nullptr) return SaveStatus{SaveError::WriteFailed, errno};
+    SaveStatus status = image.SaveToStream(stream);
+    if (std::fclose(stream) != 0 && status.ok()) status = SaveStatus{SaveError::WriteFailed, errno};
+    return status;
 }
 
-// Encodes image in memory in format with metadata; false when the encoder
-// fails or memory runs out.
-bool Encode(BMPImage& image, OutputFormat format, int quality, bool withAlpha, const PictureMetadata& metadata,
-            std::vector<std::uint8_t>& bytes) {
-    switch (format) {
-        case OutputFormat::Bmp:
-            return EncodeWithoutExceptions(
-                [&] { return EncodeBmp(image, bytes) && EmbedProfile(bytes, metadata.iccProfile); });
-        case OutputFormat::Png:
-            return EncodePng(image, withAlpha, bytes, metadata);
-        case OutputFormat::Jpeg:
-            return EncodeJpeg(image, quality, bytes, metadata);
-    }
-    return false;
+// A BMP file that embeds profile: Save's bytes with the header grown into a
+// V5 one and the profile after the pixels.
+SaveStatus WriteBmpWithProfile(BMPImage& image, const std::string& path, const std::vector<std::uint8_t>& profile) {
+    SavedInMemory saved;
+    const SaveStatus status = SaveToMemory(image, saved);
+    if (!status.ok()) return status;
+    const std::optional<ProfileHead> head = HeadEmbeddingProfile(saved.Bytes(), profile.size());
+    if (!head) return SaveStatus{SaveError::TooLarge};
+    return WriteOutput(path, [&](std::FILE* file) {
+        return WriteBytes({head->bytes, saved.Bytes().subspan(head->replaced), profile}, file);
+    });
+}
+
+// The PNG or JPEG file of image with metadata, written; the picture could
+// not be encoded when empty.
+std::optional<SaveStatus> WriteEncoded(BMPImage& image, const std::string& path, OutputFormat format, int quality,
+                                       bool withAlpha, const PictureMetadata& metadata) {
+    std::vector<std::uint8_t> bytes;
+    const bool encoded = format == OutputFormat::Png ? EncodePng(image, withAlpha, bytes, metadata)
+                                                     : EncodeJpeg(image, quality, bytes, metadata);
+    if (!encoded) return std::nullopt;
+    return WriteOutput(path, [&bytes](std::FILE* file) { return WriteBytes({bytes}, file); });
 }
 
 }  // namespace
@@ -222,17 +238,16 @@ std::optional<std::string> WritePicture(BMPImage& image, const std::string& path
     image.SetResolutionPelsPerMeter(kept.resolution ? kept.resolution->xPelsPerMeter : 0,
                                     kept.resolution ? kept.resolution->yPelsPerMeter : 0);
     const OutputFormat format = ChosenOutputFormat(path, options);
-    SaveStatus saved;
-    if (format == OutputFormat::Bmp && kept.iccProfile.empty()) {
-        saved = WriteOutput(path, [&image](std::FILE* file) { return image.SaveToStream(file); });
+    std::optional<SaveStatus> saved;
+    if (format != OutputFormat::Bmp) {
+        saved = WriteEncoded(image, path, format, options.quality, withAlpha, kept);
+    } else if (!kept.iccProfile.empty()) {
+        saved = WriteBmpWithProfile(image, path, kept.iccProfile);
     } else {
-        std::vector<std::uint8_t> bytes;
-        if (!Encode(image, format, options.quality, withAlpha, kept, bytes)) {
-            return CannotWrite(path, "the picture could not be encoded");
-        }
-        saved = WriteOutput(path, [&bytes](std::FILE* file) { return WriteBytes(bytes, file); });
+        saved = WriteOutput(path, [&image](std::FILE* file) { return image.SaveToStream(file); });
     }
-    if (!saved.ok()) return CannotWrite(path, saved.Describe());
+    if (!saved) return CannotWrite(path, "the picture could not be encoded");
+    if (!saved->ok()) return CannotWrite(path, saved->Describe());
     return std::nullopt;
 }
 

@@ -17,6 +17,17 @@ namespace {
 
 const Bytes kProfile = {'a', 'c', 's', 'p', 0, 1, 2, 3, 4, 5, 6};
 
+// The file HeadEmbeddingProfile describes: its head, the rest of plain from
+// where the head ends, then the profile. Empty when it refuses.
+Bytes Embedded(const Bytes& plain, const Bytes& profile) {
+    const std::optional<ProfileHead> head = HeadEmbeddingProfile(plain, profile.size());
+    if (!head) return {};
+    Bytes file = head->bytes;
+    file.insert(file.end(), plain.begin() + static_cast<std::ptrdiff_t>(head->replaced), plain.end());
+    file.insert(file.end(), profile.begin(), profile.end());
+    return file;
+}
+
 Bytes Saved(BMPImage& image) {
     TempDir dir;
     EXPECT_TRUE(image.Save((dir / "s.bmp").c_str()));
@@ -26,7 +37,7 @@ Bytes Saved(BMPImage& image) {
 // At every depth the header becomes 124 bytes (16-bit's masks, stored after
 // a 40-byte header, becoming its mask fields), the rows and palette move
 // along, the profile follows them, and the picture decodes as before.
-TEST(EmbedProfile, GrowsSavesFilesIntoV5WithTheProfileAfterThePixels) {
+TEST(HeadEmbeddingProfile, GrowsSavesFilesIntoV5WithTheProfileAfterThePixels) {
     for (const std::int32_t depth : {1, 4, 8, 16, 24, 32}) {
         SCOPED_TRACE(depth);
         BMPImage image;
@@ -34,8 +45,7 @@ TEST(EmbedProfile, GrowsSavesFilesIntoV5WithTheProfileAfterThePixels) {
         ASSERT_TRUE(image.SetDimensions(5, 3));
         FillRandom(image, 3);
         const Bytes plain = Saved(image);
-        Bytes bmp = plain;
-        ASSERT_TRUE(EmbedProfile(bmp, kProfile));
+        const Bytes bmp = Embedded(plain, kProfile);
         const std::uint32_t grown = depth == 16 ? 124 - 52 : 124 - 40;
         ASSERT_EQ(bmp.size(), plain.size() + grown + kProfile.size());
         EXPECT_EQ(ReadLE(bmp, 2, 4), bmp.size());                        // bfSize
@@ -55,6 +65,19 @@ TEST(EmbedProfile, GrowsSavesFilesIntoV5WithTheProfileAfterThePixels) {
         const std::span<const std::uint8_t> found = EmbeddedProfile(bmp);
         EXPECT_EQ(Bytes(found.begin(), found.end()), kProfile);
     }
+}
+
+// Headers that cannot grow in place, and nothing to embed.
+TEST(HeadEmbeddingProfile, RefusesWhatItCannotGrow) {
+    BMPImage image;
+    const Bytes plain = Saved(image);
+    EXPECT_FALSE(HeadEmbeddingProfile(plain, 0));
+    EXPECT_FALSE(HeadEmbeddingProfile(Bytes(plain.begin(), plain.begin() + 40), kProfile.size()));
+    BmpLayout os2;
+    os2.headerSize = 12;
+    os2.pixelData.assign(4, 0);
+    EXPECT_FALSE(HeadEmbeddingProfile(BuildBmp(os2), kProfile.size()));
+    EXPECT_FALSE(HeadEmbeddingProfile(plain, std::size_t{1} << 32));
 }
 
 // A V5 file built here with the profile at a chosen place: read only when
