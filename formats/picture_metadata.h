@@ -32,7 +32,8 @@ std::optional<Resolution> ResolutionOf(std::int64_t xPelsPerMeter, std::int64_t 
 // header's pixels per metre and a V5 header's embedded profile; for PNG the
 // pHYs chunk in metres and the iCCP chunk; for JPEG the JFIF density and the
 // ICC profile's APP2 segments. What is absent, damaged or without a unit is
-// left out; nothing here fails.
+// left out, and so is a profile for other than RGB data (grey, CMYK), since
+// the decoders give RGB pictures; nothing here fails.
 PictureMetadata ReadPictureMetadata(ImageFormat format, std::span<const std::uint8_t> bytes);
 
 }  // namespace florwash

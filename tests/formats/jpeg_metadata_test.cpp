@@ -108,6 +108,24 @@ TEST(JpegMetadata, ProfilePiecesJoinOnlyIntoAWhole) {
     }
 }
 
+// The tool's pictures are RGB whatever the file stored, so a profile of
+// grey or CMYK data is not carried; the colour space is bytes 16 to 19 of
+// the profile's header.
+TEST(ReadPictureMetadata, KeepsOnlyProfilesOfRgbData) {
+    BMPImage image;
+    const Bytes plain = PlainJpeg(image);
+    for (const auto& [space, kept] : {std::pair{"RGB ", true}, {"GRAY", false}, {"CMYK", false}, {"Lab ", false}}) {
+        SCOPED_TRACE(space);
+        Bytes profile(128, 0);
+        std::copy(space, space + 4, profile.begin() + 16);
+        const Bytes segment = IccSegment(1, 1, profile);
+        Bytes jpeg(plain.begin(), plain.begin() + 2);
+        jpeg.insert(jpeg.end(), segment.begin(), segment.end());
+        jpeg.insert(jpeg.end(), plain.begin() + 2, plain.end());
+        EXPECT_EQ(ReadPictureMetadata(ImageFormat::Jpeg, jpeg).iccProfile, kept ? profile : Bytes{});
+    }
+}
+
 // Units 0 give only an aspect ratio; dots per centimetre are 100 pixels per
 // metre each; dots per inch d are d / 0.0254, rounded.
 TEST(JpegMetadata, DensityReadsAsPixelsPerMetre) {
