@@ -1,8 +1,8 @@
 #pragma once
 
 // The few facts of a JPEG file's marker segments that the TurboJPEG API does
-// not report: how the frame is coded, the EXIF orientation, the JFIF density
-// and the pieces of an ICC profile.
+// not report: how the frame is coded, the EXIF orientation and resolution,
+// the JFIF density and the pieces of an ICC profile.
 
 #include <cstdint>
 #include <optional>
@@ -24,6 +24,18 @@ struct JfifDensity {
     std::uint16_t y = 0;
 };
 
+// The EXIF resolution: XResolution and YResolution as rationals, in
+// ResolutionUnit (2 inch, the default; 3 centimetre; 1 none).
+struct ExifRational {
+    std::uint32_t numerator = 0;
+    std::uint32_t denominator = 0;
+};
+struct ExifResolution {
+    ExifRational x;
+    ExifRational y;
+    std::uint16_t unit = 2;
+};
+
 struct JpegMarkers {
     // The segments end before the first scan: the file is cut short.
     bool endedEarly = false;
@@ -32,6 +44,8 @@ struct JpegMarkers {
     std::uint8_t frameMarker = 0;
     std::int32_t orientation = 1;        // EXIF tag 0x0112, 1 ... 8; 1 when absent or invalid
     std::optional<JfifDensity> density;  // from the first JFIF segment
+    // From the first EXIF segment, when it gives both sides.
+    std::optional<ExifResolution> exifResolution;
     // The payloads of the APP2 segments that hold an ICC profile, after their
     // "ICC_PROFILE" name: sequence number (from 1), count, then the bytes.
     // Views into the scanned bytes, in file order.

@@ -25,6 +25,17 @@ std::int64_t Nearest(std::int64_t numerator, std::int64_t denominator) {
 // Pixels per metre from dots per inch: an inch is 0.0254 m exactly.
 std::int64_t PelsPerMeterOfInch(std::int64_t dots) { return Nearest(dots * 10000, 254); }
 
+constexpr std::uint16_t kExifInch = 2;
+constexpr std::uint16_t kExifCentimetre = 3;
+
+// Pixels per metre from a rational number of dots per unit; 0 (no
+// resolution) for a denominator of 0.
+std::int64_t PelsPerMeterOfRational(const ExifRational& dots, std::uint16_t unit) {
+    if (dots.denominator == 0) return 0;
+    return unit == kExifInch ? Nearest(std::int64_t{dots.numerator} * 10000, std::int64_t{dots.denominator} * 254)
+                             : Nearest(std::int64_t{dots.numerator} * 100, dots.denominator);
+}
+
 std::optional<JfifDensity> InUnits(const Resolution& resolution, std::uint8_t units) {
     auto dots = [units](std::int64_t pelsPerMeter) {
         return units == kUnitsPerInch ? Nearest(pelsPerMeter * 254, 10000) : Nearest(pelsPerMeter, 100);
@@ -101,6 +112,11 @@ std::optional<Resolution> ResolutionOfDensity(const JfifDensity& density) {
     }
 }
 
+std::optional<Resolution> ResolutionOfExif(const ExifResolution& exif) {
+    if (exif.unit != kExifInch && exif.unit != kExifCentimetre) return std::nullopt;
+    return ResolutionOf(PelsPerMeterOfRational(exif.x, exif.unit), PelsPerMeterOfRational(exif.y, exif.unit));
+}
+
 std::optional<JfifDensity> DensityFor(const Resolution& resolution) {
     const std::optional<JfifDensity> perCentimetre = InUnits(resolution, kUnitsPerCentimetre);
     const std::optional<JfifDensity> perInch = InUnits(resolution, kUnitsPerInch);
@@ -112,6 +128,7 @@ PictureMetadata ReadJpegMetadata(std::span<const std::uint8_t> bytes) {
     const JpegMarkers markers = ScanJpegMarkers(bytes);
     PictureMetadata metadata;
     if (markers.density) metadata.resolution = ResolutionOfDensity(*markers.density);
+    if (!metadata.resolution && markers.exifResolution) metadata.resolution = ResolutionOfExif(*markers.exifResolution);
     // Orientations 5 to 8 turn the picture a quarter or mirror it along a
     // diagonal: the stored columns become rows.
     if (metadata.resolution && markers.orientation >= 5) {

@@ -24,6 +24,11 @@ inline constexpr std::size_t kMaxIccSegments = 255;
 // Empty for units 0 (an aspect ratio only) or a density of 0.
 std::optional<Resolution> ResolutionOfDensity(const JfifDensity& density);
 
+// The resolution an EXIF XResolution and YResolution stand for, rounded to
+// whole pixels per metre as for JFIF; empty without a unit (1) or for a
+// denominator of 0.
+std::optional<Resolution> ResolutionOfExif(const ExifResolution& exif);
+
 // The JFIF density that gives resolution back most nearly: dots per
 // centimetre when pixels per metre are multiples of 100, otherwise whichever
 // of dots per inch (rounded to the nearest) and dots per centimetre reads
@@ -32,7 +37,9 @@ std::optional<Resolution> ResolutionOfDensity(const JfifDensity& density);
 std::optional<JfifDensity> DensityFor(const Resolution& resolution);
 
 // The resolution and ICC profile of the JPEG file in bytes. The resolution
-// is turned with the picture by the EXIF orientation. A profile whose
+// is the JFIF density's, or where that has no unit the EXIF one's (as
+// cameras and phones write it), turned with the picture by the EXIF
+// orientation. A profile whose
 // segments do not make one whole (a count that differs, a number missing or
 // repeated) is left out.
 PictureMetadata ReadJpegMetadata(std::span<const std::uint8_t> bytes);

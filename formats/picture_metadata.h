@@ -30,8 +30,8 @@ std::optional<Resolution> ResolutionOf(std::int64_t xPelsPerMeter, std::int64_t 
 
 // The metadata of the file in bytes, of the given format: for BMP the
 // header's pixels per metre and a V5 header's embedded profile; for PNG the
-// pHYs chunk in metres and the iCCP chunk; for JPEG the JFIF density and the
-// ICC profile's APP2 segments. What is absent, damaged or without a unit is
+// pHYs chunk in metres and the iCCP chunk; for JPEG the JFIF density (or the
+// EXIF resolution) and the ICC profile's APP2 segments. What is absent, damaged or without a unit is
 // left out, and so is a profile for other than RGB data (grey, CMYK), since
 // the decoders give RGB pictures; nothing here fails.
 PictureMetadata ReadPictureMetadata(ImageFormat format, std::span<const std::uint8_t> bytes);

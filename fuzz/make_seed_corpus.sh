@@ -66,7 +66,7 @@ for name in png-grey-1 png-grey-alpha-16 png-truecolour-8-trns png-truecolour-al
     cp "$formats/$name.png" corpus/formats/
 done
 for name in jpeg-baseline-420 jpeg-progressive-420 jpeg-grey jpeg-cmyk jpeg-ycck jpeg-orientation-6 metadata-a98 \
-    metadata-a98-3-segments metadata-orientation-6; do
+    metadata-a98-3-segments metadata-orientation-6 metadata-exif-resolution; do
     cp "$formats/$name.jpg" corpus/formats/
 done
 # A V5 BMP file with an embedded profile, for the metadata readers.

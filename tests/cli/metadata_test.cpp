@@ -275,6 +275,18 @@ TEST_F(MetadataTest, ProfileLongerThanOneJpegSegmentArrivesWhole) {
     }
 }
 
+// A JPEG whose JFIF segment has no unit takes its resolution from EXIF, as
+// cameras write it and ImageMagick reads it: 300 x 240 dots per inch.
+TEST_F(MetadataTest, ExifResolutionWhereJfifHasNone) {
+    const std::filesystem::path source = kFormats / "metadata-exif-resolution.jpg";
+    const MagickResolution stored = ReadMagickResolution(source);
+    EXPECT_EQ(stored.units, "PixelsPerInch");
+    EXPECT_EQ(stored.x, 300);
+    EXPECT_EQ(stored.y, 240);
+    ASSERT_EQ(Florwash({"convert", source.string(), Out("e.png").string()}).exitCode, 0);
+    EXPECT_EQ(MagickPelsPerMeter(Out("e.png")), std::pair(11811L, 9449L));
+}
+
 // EXIF orientation 6 turns the stored picture a quarter: its 100 x 120 dots
 // per inch belong to the stored columns and rows, so the upright picture has
 // 120 x 100. (ImageMagick's -auto-orient leaves the densities as stored.)

@@ -147,4 +147,25 @@ TEST(JpegMetadata, DensityReadsAsPixelsPerMetre) {
     }
 }
 
+// EXIF resolutions are rationals: per inch (2) they read as n / d / 0.0254,
+// per centimetre (3) as 100 n / d, rounded; unit 1 has none.
+TEST(JpegMetadata, ExifResolutionReadsAsPixelsPerMetre) {
+    struct Case {
+        ExifResolution exif;
+        std::optional<Resolution> resolution;
+    };
+    const Case cases[] = {
+        {{{72, 1}, {72, 1}, 2}, Resolution{2835, 2835}},
+        {{{1441, 2}, {300, 1}, 2}, Resolution{28366, 11811}},  // 720.5 dpi
+        {{{118, 1}, {1, 3}, 3}, Resolution{11800, 33}},
+        {{{72, 1}, {72, 1}, 1}, std::nullopt},
+        {{{72, 0}, {72, 1}, 2}, std::nullopt},
+        {{{0, 1}, {72, 1}, 2}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exif.x.numerator);
+        EXPECT_EQ(ResolutionOfExif(c.exif), c.resolution);
+    }
+}
+
 }  // namespace
