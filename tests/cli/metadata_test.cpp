@@ -170,9 +170,12 @@ TEST_F(MetadataTest, ResolutionRoundTripsThroughPngAndJpeg) {
         EXPECT_EQ(jpeg.y, c.jpegY);
         ASSERT_EQ(Florwash({"convert", Out("c.jpg").string(), Out("d.bmp").string()}).exitCode, 0);
         EXPECT_EQ(BmpResolution(Out("d.bmp")), std::pair(c.backX, c.backY));
-        // BMP to BMP keeps any value, 2835 too (it used to come out 2834).
+        // BMP to BMP keeps any value, 2835 too (it used to come out 2834),
+        // read by convert and by paint's oil-paint effect alike.
         ASSERT_EQ(Florwash({"convert", Out("a.bmp").string(), Out("e.bmp").string()}).exitCode, 0);
         EXPECT_EQ(BmpResolution(Out("e.bmp")), std::pair(std::uint32_t(c.x), std::uint32_t(c.y)));
+        ASSERT_EQ(Florwash({"paint", "--radius", "1", Out("a.bmp").string(), Out("f.bmp").string()}).exitCode, 0);
+        EXPECT_EQ(BmpResolution(Out("f.bmp")), std::pair(std::uint32_t(c.x), std::uint32_t(c.y)));
     }
 }
 
