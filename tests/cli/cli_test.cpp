@@ -58,7 +58,10 @@ TEST_F(CliTest, UnreadableSourceIsNamedWithItsReasonAndNothingIsWritten) {
     WriteForged("rle.bmp", [](BmpSpec& s) { s.info.biCompression = 1; });
     WriteForged("jpeg.bmp", [](BmpSpec& s) { s.info.biCompression = 4; });
     WriteForged("64-bit.bmp", [](BmpSpec& s) { s.info.biBitCount = 64; });
-    WriteForged("huge.bmp", [](BmpSpec& s) { s.info.biWidth = 20000; s.info.biHeight = 20000; });
+    WriteForged("huge.bmp", [](BmpSpec& s) {
+        s.info.biWidth = 20000;
+        s.info.biHeight = 20000;
+    });
     WriteBytes(dir / "short.bmp", Bytes{'B', 'M', 0, 0});
     const std::pair<const char*, std::string> cases[] = {
         {"missing.bmp", "cannot be opened"},
@@ -85,7 +88,8 @@ TEST_F(CliTest, UnwritableDestinationFailsAndKeepsAnEarlierFile) {
     MakeSource("in.bmp", 12, 12);
     const ProcessResult missingDir = Florwash({"paint", Path("in.bmp"), Path("nowhere/out.bmp")});
     EXPECT_NE(missingDir.exitCode, 0);
-    EXPECT_NE(missingDir.err.find("cannot write '" + Path("nowhere/out.bmp") + "'"), std::string::npos) << missingDir.err;
+    EXPECT_NE(missingDir.err.find("cannot write '" + Path("nowhere/out.bmp") + "'"), std::string::npos)
+        << missingDir.err;
 
     // A directory in the way: the save fails and nothing of ours is left.
     std::filesystem::create_directory(dir / "taken.bmp");
@@ -168,7 +172,7 @@ namespace {
 
 TEST_F(CliTest, ConvertWritesEveryDepthWithItsLayout) {
     MakeSource("in.bmp", 7, 3);
-    const std::pair<const char*, std::uint32_t> depths[] = {{"1", 62}, {"4", 118}, {"8", 1078},
+    const std::pair<const char*, std::uint32_t> depths[] = {{"1", 62},  {"4", 118}, {"8", 1078},
                                                             {"16", 66}, {"24", 54}, {"32", 54}};
     for (const auto& [depth, offBits] : depths) {
         SCOPED_TRACE(depth);
@@ -246,9 +250,11 @@ TEST_F(CliTest, ConvertGrayscaleMapsEachPixelsLumaOntoTheGreyRamp) {
     ASSERT_EQ(want.size(), static_cast<std::size_t>(grey.Width()) * static_cast<std::size_t>(grey.Height()));
     for (std::int32_t row = 0; row < grey.Height(); ++row) {
         for (std::int32_t column = 0; column < grey.Width(); ++column) {
-            const int have = grey.At(column, row).Red;
+            const Pixel have = grey.At(column, row);
             const int level = want[static_cast<std::size_t>(row * grey.Width() + column)];
-            EXPECT_LE(std::abs(have - level), 1) << column << ", " << row;
+            EXPECT_LE(std::abs(have.Red - level), 1) << column << ", " << row;
+            EXPECT_LE(std::abs(have.Green - level), 1) << column << ", " << row;
+            EXPECT_LE(std::abs(have.Blue - level), 1) << column << ", " << row;
         }
     }
 }

@@ -153,6 +153,37 @@ TEST_F(InfoTest, PathsAreEscapedInJson) {
     EXPECT_FALSE(object.contains("path_hex"));
 }
 
+// Every control character a name can hold, and DEL, each escaped so that a
+// strict parser reads the name back exactly; beside them a name with a
+// stray byte, which comes back with U+FFFD. The parser throws on a raw
+// control character or invalid UTF-8.
+TEST_F(InfoTest, EveryControlCharacterInANameGivesStrictJson) {
+    std::vector<std::string> names;
+    for (int c = 1; c < 0x20; ++c) names.push_back("c" + std::string(1, static_cast<char>(c)) + ".bmp");
+    names.push_back("del\x7f.bmp");
+    names.push_back("cr\r\n\x01\xff.bmp");
+    std::vector<std::string> arguments{"--json"};
+    BMPImage image;
+    for (const std::string& name : names) {
+        ASSERT_TRUE(image.Save(Path(name).c_str())) << name;
+        arguments.push_back(Path(name));
+    }
+    const ProcessResult run = Info(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // Lines end at '\n' only where the tool ends them: a raw newline in a
+    // name would split an object and fail to parse.
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), names.size()) << run.out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(i);
+        json object;
+        ASSERT_NO_THROW(object = json::parse(lines[i])) << lines[i];
+        const bool valid = i + 1 < names.size();
+        EXPECT_EQ(object.at("path"), valid ? Path(names[i]) : Path("cr\r\n\x01\ufffd.bmp"));
+        EXPECT_EQ(object.contains("path_hex"), !valid);
+    }
+}
+
 TEST_F(InfoTest, NamesThatAreNotUtf8GiveValidJsonAndTheirBytesInHex) {
     struct Case {
         std::string name;   // as bytes on disk
@@ -203,7 +234,8 @@ TEST_F(InfoTest, OtherFormatsAreNamedWithoutHeaderFields) {
         {{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R'}, "PNG", "truncated PNG data"},
         {{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0}, "JPEG", "truncated JPEG data"},
         {{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, "", "a GIF file"},
-        {{'<', '!', 'D', 'O', 'C', 'T', 'Y', 'P', 'E', ' ', 'h', 't', 'm', 'l', '>'}, "",
+        {{'<', '!', 'D', 'O', 'C', 'T', 'Y', 'P', 'E', ' ', 'h', 't', 'm', 'l', '>'},
+         "",
          "not a picture this tool reads"},
     };
     for (const Case& c : cases) {
@@ -213,12 +245,15 @@ TEST_F(InfoTest, OtherFormatsAreNamedWithoutHeaderFields) {
         EXPECT_EQ(text.exitCode, 1);
         const std::string size = std::to_string(c.bytes.size());
         EXPECT_EQ(text.out, Path("renamed.bmp") + "\n" +
-                                (c.format.empty() ? ""
-                                                  : "  format           " + c.format + "\n  file size        " + size +
-                                                        " bytes\n") +
+                                (c.format.empty()
+                                     ? ""
+                                     : "  format           " + c.format + "\n  file size        " + size + " bytes\n") +
                                 "  reads            no: " + c.reason + "\n");
         const json object = Parse(Info({"--json", Path("renamed.bmp")}).out);
-        json want{{"path", Path("renamed.bmp")}, {"reads", false}, {"read_reason", c.reason}, {"loads", false},
+        json want{{"path", Path("renamed.bmp")},
+                  {"reads", false},
+                  {"read_reason", c.reason},
+                  {"loads", false},
                   {"reason", c.reason}};
         if (!c.format.empty()) {
             want["format"] = c.format;

@@ -57,9 +57,18 @@ TEST_F(PaintOptionsTest, RadiusAndLevelsSelectTheOilPaintEffect) {
         const ProcessResult run = Florwash(arguments);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(ReadBytes(dir / "out.bmp"), Expected("in.bmp", c.radius, c.levels));
+        // And the effect worked out without its code.
+        BMPImage source, written, byHand;
+        ASSERT_TRUE(source.Load(Path("in.bmp").c_str()));
+        ASSERT_TRUE(written.Load(Path("out.bmp").c_str()));
+        OilPaintByHand(source, c.radius, c.levels, byHand);
+        EXPECT_TRUE(SamePixels(written, byHand));
     }
-    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--radius", "0"}, {"--radius", "51"},
-                                                {"--levels", "1"}, {"--levels", "257"}, {"--threads", "0"}}) {
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--radius", "0"},
+                                                {"--radius", "51"},
+                                                {"--levels", "1"},
+                                                {"--levels", "257"},
+                                                {"--threads", "0"}}) {
         std::vector<std::string> arguments{"paint"};
         arguments.insert(arguments.end(), bad.begin(), bad.end());
         arguments.insert(arguments.end(), {Path("in.bmp"), Path("bad.bmp")});
@@ -70,7 +79,8 @@ TEST_F(PaintOptionsTest, RadiusAndLevelsSelectTheOilPaintEffect) {
 
 TEST_F(PaintOptionsTest, BatchPaintsEveryGoodFileAndNamesTheBadOnes) {
     std::filesystem::create_directory(dir / "in");
-    for (int i = 0; i < 5; ++i) MakeSource("in/picture" + std::to_string(i) + ".bmp", 14 + i, 12, static_cast<std::uint32_t>(i));
+    for (int i = 0; i < 5; ++i)
+        MakeSource("in/picture" + std::to_string(i) + ".bmp", 14 + i, 12, static_cast<std::uint32_t>(i));
     WriteBytes(dir / "in" / "broken.bmp", Bytes{'B', 'M', 1, 2});
     std::vector<std::string> arguments{"paint", "--jobs", "2", "--output-dir", Path("out")};
     for (int i = 0; i < 5; ++i) arguments.push_back(Path("in/picture" + std::to_string(i) + ".bmp"));
@@ -89,7 +99,8 @@ TEST_F(PaintOptionsTest, BatchPaintsEveryGoodFileAndNamesTheBadOnes) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "out" / "broken.bmp"));
 
-    const ProcessResult good = Florwash({"paint", "--output-dir", Path("out2"), "--radius", "2", Path("in/picture0.bmp")});
+    const ProcessResult good =
+        Florwash({"paint", "--output-dir", Path("out2"), "--radius", "2", Path("in/picture0.bmp")});
     EXPECT_EQ(good.exitCode, 0) << good.err;
     EXPECT_EQ(ReadBytes(dir / "out2" / "picture0.bmp"), Expected("in/picture0.bmp", 2, 256));
 }
