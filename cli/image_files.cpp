@@ -148,19 +148,20 @@ struct SavedInMemory {
     std::span<const std::uint8_t> Bytes() const { return {reinterpret_cast<const std::uint8_t*>(buffer), size}; }
 };
 
-SaveStatus SaveToMemory(BMPImage& image, SavedInMemory& saved) {
+SaveStatus SaveToMemory(const StreamWriter& save, SavedInMemory& saved) {
     std::FILE* stream = open_memstream(&saved.buffer, &saved.size);
     if (stream == nullptr) return SaveStatus{SaveError::WriteFailed, errno};
-    SaveStatus status = image.SaveToStream(stream);
+    SaveStatus status = save(stream);
     if (std::fclose(stream) != 0 && status.ok()) status = SaveStatus{SaveError::WriteFailed, errno};
     return status;
 }
 
-// A BMP file that embeds profile: Save's bytes with the header grown into a
-// V5 one and the profile after the pixels.
-SaveStatus WriteBmpWithProfile(BMPImage& image, const std::string& path, const std::vector<std::uint8_t>& profile) {
+// A BMP file that embeds profile: the bytes save writes, with the header
+// grown into a V5 one and the profile after the pixels.
+SaveStatus WriteBmpWithProfile(const StreamWriter& save, const std::string& path,
+                               const std::vector<std::uint8_t>& profile) {
     SavedInMemory saved;
-    const SaveStatus status = SaveToMemory(image, saved);
+    const SaveStatus status = SaveToMemory(save, saved);
     if (!status.ok()) return status;
     const std::optional<ProfileHead> head = HeadEmbeddingProfile(saved.Bytes(), profile.size());
     if (!head) return SaveStatus{SaveError::TooLarge};
@@ -239,12 +240,11 @@ std::optional<std::string> WritePicture(BMPImage& image, const std::string& path
                                     kept.resolution ? kept.resolution->yPelsPerMeter : 0);
     const OutputFormat format = ChosenOutputFormat(path, options);
     std::optional<SaveStatus> saved;
-    if (format != OutputFormat::Bmp) {
-        saved = WriteEncoded(image, path, format, options.quality, withAlpha, kept);
-    } else if (!kept.iccProfile.empty()) {
-        saved = WriteBmpWithProfile(image, path, kept.iccProfile);
+    if (format == OutputFormat::Bmp) {
+        const StreamWriter save = [&image](std::FILE* file) { return image.SaveToStream(file); };
+        saved = kept.iccProfile.empty() ? WriteOutput(path, save) : WriteBmpWithProfile(save, path, kept.iccProfile);
     } else {
-        saved = WriteOutput(path, [&image](std::FILE* file) { return image.SaveToStream(file); });
+        saved = WriteEncoded(image, path, format, options.quality, withAlpha, kept);
     }
     if (!saved) return CannotWrite(path, "the picture could not be encoded");
     if (!saved->ok()) return CannotWrite(path, saved->Describe());
