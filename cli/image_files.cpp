@@ -1,5 +1,6 @@
 #include "cli/image_files.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
-#include <map>
 #include <span>
 #include <vector>
 
@@ -122,8 +123,50 @@ std::string Lowercase(std::string text) {
     return text;
 }
 
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+struct FormatName {
+    const char* name;  // for --format, and in messages as its extension
+    OutputFormat format;
+};
+// The first name of each format is the one it is known by.
+constexpr FormatName kFormatOptionNames[] = {
+    {"bmp", OutputFormat::Bmp}, {"png", OutputFormat::Png}, {"jpeg", OutputFormat::Jpeg}, {"jpg", OutputFormat::Jpeg}};
+constexpr FormatName kExtensions[] = {{".bmp", OutputFormat::Bmp},   {".dib", OutputFormat::Bmp},
+                                      {".png", OutputFormat::Png},   {".jpg", OutputFormat::Jpeg},
+                                      {".jpeg", OutputFormat::Jpeg}, {".jpe", OutputFormat::Jpeg}};
+
+template <std::size_t N>
+std::optional<OutputFormat> Lookup(const FormatName (&names)[N], const std::string& name) {
+    for (const FormatName& entry : names) {
+        if (name == entry.name) return entry.format;
+    }
+    return std::nullopt;
+}
+
+std::string Extension(const std::string& path) { return std::filesystem::path(path).extension().string(); }
+
+// --format's check, which also turns the name into the enumeration's number.
+CLI::Validator FormatCheck() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            const std::optional<OutputFormat> format = Lookup(kFormatOptionNames, Lowercase(value));
+            if (!format) return "must be bmp, png or jpeg, not '" + value + "'";
+            value = std::to_string(static_cast<int>(*format));
+            return std::string();
+        },
+        "", "format name");
+}
+
+// A terminal shows a picture's bytes as garbage and may take some of them
+// for commands.
+bool IsTerminal(const std::string& path) {
+    if (path == "-") return isatty(STDOUT_FILENO) == 1;
+    struct stat file {};
+    if (stat(path.c_str(), &file) != 0 || !S_ISCHR(file.st_mode)) return false;
+    const int descriptor = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const bool terminal = isatty(descriptor) == 1;
+    close(descriptor);
+    return terminal;
 }
 
 // Writes pieces of bytes encoded in memory into the output stream.
@@ -137,62 +180,65 @@ SaveStatus WriteBytes(std::initializer_list<std::span<const std::uint8_t>> piece
     return SaveStatus{};
 }
 
-// The bytes Save writes, held in memory.
-struct SavedInMemory {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    SavedInMemory() = default;
-    SavedInMemory(const SavedInMemory&) = delete;
-    SavedInMemory& operator=(const SavedInMemory&) = delete;
-    ~SavedInMemory() { std::free(buffer); }
-    std::span<const std::uint8_t> Bytes() const { return {reinterpret_cast<const std::uint8_t*>(buffer), size}; }
+// A picture file made in memory before it is written: a PNG or JPEG file, or
+// a BMP file that embeds a profile (the bytes the BMP writer makes, behind a
+// header grown into a V5 one, then the profile), so that a large picture is
+// not copied to embed one.
+class PictureInMemory {
+public:
+    PictureInMemory() = default;
+    PictureInMemory(const PictureInMemory&) = delete;
+    PictureInMemory& operator=(const PictureInMemory&) = delete;
+    ~PictureInMemory() { std::free(saved); }
+
+    // Empty on success, else the reason for the user.
+    std::optional<std::string> Encode(const BMPImage& image, OutputFormat format, int quality, bool withAlpha,
+                                      const PictureMetadata& metadata) {
+        const bool done = format == OutputFormat::Png ? EncodePng(image, withAlpha, encoded, metadata)
+                                                      : EncodeJpeg(image, quality, encoded, metadata);
+        if (!done) return "the picture could not be encoded";
+        return std::nullopt;
+    }
+    std::optional<std::string> MakeBmp(const StreamWriter& save, std::span<const std::uint8_t> iccProfile) {
+        std::FILE* stream = open_memstream(&saved, &savedSize);
+        if (stream == nullptr) return SaveStatus{SaveError::WriteFailed, errno}.Describe();
+        SaveStatus status = save(stream);
+        if (std::fclose(stream) != 0 && status.ok()) status = SaveStatus{SaveError::WriteFailed, errno};
+        if (!status.ok()) return status.Describe();
+        head = HeadEmbeddingProfile(Saved(), iccProfile.size());
+        if (!head) return SaveStatus{SaveError::TooLarge}.Describe();
+        profile = iccProfile;
+        return std::nullopt;
+    }
+    SaveStatus Write(std::FILE* file) const {
+        if (!head) return WriteBytes({encoded}, file);
+        return WriteBytes({head->bytes, Saved().subspan(head->replaced), profile}, file);
+    }
+
+private:
+    std::span<const std::uint8_t> Saved() const { return {reinterpret_cast<const std::uint8_t*>(saved), savedSize}; }
+
+    std::vector<std::uint8_t> encoded;
+    char* saved = nullptr;  // from open_memstream
+    std::size_t savedSize = 0;
+    std::optional<ProfileHead> head;
+    std::span<const std::uint8_t> profile;
 };
-
-SaveStatus SaveToMemory(const StreamWriter& save, SavedInMemory& saved) {
-    std::FILE* stream = open_memstream(&saved.buffer, &saved.size);
-    if (stream == nullptr) return SaveStatus{SaveError::WriteFailed, errno};
-    SaveStatus status = save(stream);
-    if (std::fclose(stream) != 0 && status.ok()) status = SaveStatus{SaveError::WriteFailed, errno};
-    return status;
-}
-
-// A BMP file that embeds profile: the bytes save writes, with the header
-// grown into a V5 one and the profile after the pixels.
-SaveStatus WriteBmpWithProfile(const StreamWriter& save, const std::string& path,
-                               const std::vector<std::uint8_t>& profile) {
-    SavedInMemory saved;
-    const SaveStatus status = SaveToMemory(save, saved);
-    if (!status.ok()) return status;
-    const std::optional<ProfileHead> head = HeadEmbeddingProfile(saved.Bytes(), profile.size());
-    if (!head) return SaveStatus{SaveError::TooLarge};
-    return WriteOutput(path, [&](std::FILE* file) {
-        return WriteBytes({head->bytes, saved.Bytes().subspan(head->replaced), profile}, file);
-    });
-}
-
-// The PNG or JPEG file of image with metadata, written; the picture could
-// not be encoded when empty.
-std::optional<SaveStatus> WriteEncoded(BMPImage& image, const std::string& path, OutputFormat format, int quality,
-                                       bool withAlpha, const PictureMetadata& metadata) {
-    std::vector<std::uint8_t> bytes;
-    const bool encoded = format == OutputFormat::Png ? EncodePng(image, withAlpha, bytes, metadata)
-                                                     : EncodeJpeg(image, quality, bytes, metadata);
-    if (!encoded) return std::nullopt;
-    return WriteOutput(path, [&bytes](std::FILE* file) { return WriteBytes({bytes}, file); });
-}
 
 }  // namespace
 
 void AddPictureOptions(CLI::App& command, PictureOptions& options) {
     command.add_flag("--strict", options.strict, "Refuse a file whose pixel data ends early instead of warning");
-    const std::map<std::string, OutputFormat> formats{
-        {"bmp", OutputFormat::Bmp}, {"png", OutputFormat::Png}, {"jpeg", OutputFormat::Jpeg}};
-    command.add_option("--format", options.format, "Write OUT as bmp, png or jpeg (default: by OUT's extension)")
-        ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
+    command
+        .add_option("-f,--format", options.format,
+                    "Write bmp, png or jpeg (default: by OUT's extension, .bmp .dib .png .jpg .jpeg .jpe; "
+                    "BMP for a name without one)")
+        ->transform(FormatCheck())
         ->type_name("FORMAT");
-    command.add_option("--quality", options.quality, "JPEG quality, 1 ... 100 (default 90)")
-        ->check(WholeNumber())
-        ->check(CLI::Range(1, 100));
+    command.add_option("-q,--quality", options.quality, "JPEG quality, 1 to 100 (default 90); JPEG output only")
+        ->check(WholeNumberIn(1, 100))
+        ->type_name("Q");
+    command.add_flag("--force", options.force, "Write a picture to a terminal all the same");
     command.add_flag("--strip", options.strip, "Write no resolution and no colour profile");
 }
 
@@ -224,30 +270,61 @@ std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image,
     return std::nullopt;
 }
 
-OutputFormat ChosenOutputFormat(const std::string& path, const PictureOptions& options) {
+std::optional<OutputFormat> ChosenOutputFormat(const std::string& path, const PictureOptions& options) {
     if (options.format) return *options.format;
-    const std::string name = Lowercase(path);
-    if (EndsWith(name, ".png")) return OutputFormat::Png;
-    if (EndsWith(name, ".jpg") || EndsWith(name, ".jpeg")) return OutputFormat::Jpeg;
-    return OutputFormat::Bmp;
+    const std::string extension = Lowercase(Extension(path));
+    if (extension.empty()) return OutputFormat::Bmp;
+    return Lookup(kExtensions, extension);
+}
+
+const char* OutputFormatName(OutputFormat format) {
+    return format == OutputFormat::Png ? "PNG" : format == OutputFormat::Jpeg ? "JPEG" : "BMP";
+}
+
+const char* OutputFormatExtension(OutputFormat format) {
+    return format == OutputFormat::Png ? ".png" : format == OutputFormat::Jpeg ? ".jpg" : ".bmp";
+}
+
+std::optional<std::string> OutputUsageProblem(const std::string& path, const PictureOptions& options) {
+    const std::optional<OutputFormat> format = ChosenOutputFormat(path, options);
+    if (!format) {
+        return "cannot tell the format of '" + path + "' from its extension " + Extension(path) +
+               ": name it .bmp, .dib, .png, .jpg, .jpeg or .jpe, or give --format bmp, png or jpeg";
+    }
+    if (options.quality && *format != OutputFormat::Jpeg) {
+        return std::string("--quality is for JPEG output; '") + path + "' is written as " + OutputFormatName(*format);
+    }
+    if (!options.force && IsTerminal(path)) {
+        return std::string("not writing a ") + OutputFormatName(*format) +
+               " picture to a terminal: redirect it to a file or a pipe, or give --force";
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> WritePicture(BMPImage& image, const std::string& path, const PictureOptions& options,
-                                        bool withAlpha, const PictureMetadata& metadata) {
+                                        bool withAlpha, const PictureMetadata& metadata,
+                                        const std::function<bool()>& beforeWriting) {
     static const PictureMetadata kNone;
     const PictureMetadata& kept = options.strip ? kNone : metadata;
     image.SetResolutionPelsPerMeter(kept.resolution ? kept.resolution->xPelsPerMeter : 0,
                                     kept.resolution ? kept.resolution->yPelsPerMeter : 0);
-    const OutputFormat format = ChosenOutputFormat(path, options);
-    std::optional<SaveStatus> saved;
-    if (format == OutputFormat::Bmp) {
-        const StreamWriter save = [&image](std::FILE* file) { return image.SaveToStream(file); };
-        saved = kept.iccProfile.empty() ? WriteOutput(path, save) : WriteBmpWithProfile(save, path, kept.iccProfile);
-    } else {
-        saved = WriteEncoded(image, path, format, options.quality, withAlpha, kept);
+    const OutputFormat format = ChosenOutputFormat(path, options).value_or(OutputFormat::Bmp);
+    const StreamWriter save = [&image](std::FILE* file) { return image.SaveToStream(file); };
+    // Everything but a BMP file without a profile is made in memory first.
+    const bool inMemory = format != OutputFormat::Bmp || !kept.iccProfile.empty();
+    PictureInMemory picture;
+    if (inMemory) {
+        const std::optional<std::string> problem =
+            format == OutputFormat::Bmp
+                ? picture.MakeBmp(save, kept.iccProfile)
+                : picture.Encode(image, format, options.quality.value_or(kDefaultJpegQuality), withAlpha, kept);
+        if (problem) return CannotWrite(path, *problem);
     }
-    if (!saved) return CannotWrite(path, "the picture could not be encoded");
-    if (!saved->ok()) return CannotWrite(path, saved->Describe());
+    if (beforeWriting && !beforeWriting()) return CannotWrite(path, "stopped before writing");
+    const std::optional<std::string> problem =
+        inMemory ? WriteOutput(path, [&picture](std::FILE* file) { return picture.Write(file); })
+                 : WriteOutput(path, save);
+    if (problem) return CannotWrite(path, *problem);
     return std::nullopt;
 }
 

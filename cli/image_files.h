@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,10 +25,11 @@ enum class OutputFormat { Bmp, Png, Jpeg };
 struct PictureOptions {
     bool strict = false;                 // pixel data that ends early is an error
     std::optional<OutputFormat> format;  // else by OUT's extension
-    int quality = kDefaultJpegQuality;
-    bool strip = false;  // write no resolution and no colour profile
+    std::optional<int> quality;          // JPEG only; kDefaultJpegQuality when not given
+    bool force = false;                  // write a picture to a terminal all the same
+    bool strip = false;                  // write no resolution and no colour profile
 };
-// Registers --strict, --format, --quality and --strip on command.
+// Registers --strict, -f/--format, -q/--quality, --force and --strip on command.
 void AddPictureOptions(CLI::App& command, PictureOptions& options);
 
 // What a read picture brought with it.
@@ -51,9 +53,20 @@ struct SourceFacts {
 std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
                                        bool moduleLoader, SourceFacts& facts);
 
-// The format OUT is written in: --format, else .png, .jpg or .jpeg (in any
-// case), else BMP.
-OutputFormat ChosenOutputFormat(const std::string& path, const PictureOptions& options);
+// The format OUT is written in: --format, else its extension (.bmp, .dib,
+// .png, .jpg, .jpeg or .jpe, in any case), else BMP for a name without one
+// ("-", /dev/stdout, a FIFO). Empty for any other extension.
+std::optional<OutputFormat> ChosenOutputFormat(const std::string& path, const PictureOptions& options);
+
+// What is wrong with writing OUT as the options say, as a usage error: an
+// extension that names no format written here, an option its format ignores
+// (--quality for BMP or PNG), a terminal without --force. Empty when nothing.
+std::optional<std::string> OutputUsageProblem(const std::string& path, const PictureOptions& options);
+
+// "PNG", "JPEG", "BMP": the format's name in messages.
+const char* OutputFormatName(OutputFormat format);
+// ".png", ".jpg", ".bmp": the extension a file of the format is given.
+const char* OutputFormatExtension(OutputFormat format);
 
 // Writes image to path through WriteOutput (no partial file is ever left, an
 // earlier file is kept on failure). A PNG gets an alpha channel only when
@@ -62,9 +75,12 @@ OutputFormat ChosenOutputFormat(const std::string& path, const PictureOptions& o
 // resolution into the image itself and from there into a BMP header (the
 // default 3780 pixels per metre where there is none), a pHYs chunk or the
 // JFIF density; the profile into a V5 BMP header, an iCCP chunk or APP2
-// segments.
+// segments. beforeWriting, when given, is asked after a PNG or JPEG (or a
+// BMP with a profile) is made in memory and before anything is written:
+// false fails with nothing written.
 std::optional<std::string> WritePicture(BMPImage& image, const std::string& path, const PictureOptions& options,
-                                        bool withAlpha, const PictureMetadata& metadata);
+                                        bool withAlpha, const PictureMetadata& metadata,
+                                        const std::function<bool()>& beforeWriting = {});
 
 // Prints a problem or a warning; true when there was no problem.
 bool ReportIfAny(const std::optional<std::string>& problem);

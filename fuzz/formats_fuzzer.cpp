@@ -46,11 +46,13 @@ bool Begins(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint
 
 // The format the first bytes name, worked out here from the published
 // signatures rather than taken from the detector's table: PNG's eight bytes,
-// JPEG's start of image and a marker's lead byte, BMP's "BM".
+// JPEG's start of image and a marker's lead byte, BMP's "BM", an OS/2 bitmap
+// array's "BA".
 ImageFormat SignatureFormat(std::span<const std::uint8_t> bytes) {
     if (Begins(bytes, {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A})) return ImageFormat::Png;
     if (Begins(bytes, {0xFF, 0xD8, 0xFF})) return ImageFormat::Jpeg;
     if (Begins(bytes, {0x42, 0x4D})) return ImageFormat::Bmp;
+    if (Begins(bytes, {0x42, 0x41})) return ImageFormat::BitmapArray;  // OS/2's "BA"
     if (Begins(bytes, {0x47, 0x49, 0x46, 0x38, 0x37, 0x61}) || Begins(bytes, {0x47, 0x49, 0x46, 0x38, 0x39, 0x61})) {
         return ImageFormat::Gif;
     }

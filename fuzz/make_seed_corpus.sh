@@ -78,7 +78,8 @@ head -c $(($(stat -c %s "$jpeg") / 2)) "$jpeg" > corpus/formats/jpeg-cut-between
 # Each signature whole, and one byte short or one byte off, which detection
 # must not take for the format.
 printf 'BM' > corpus/formats/signature-bmp
-printf 'BA\000\000' > corpus/formats/signature-bmp-off
+printf 'BN\000\000' > corpus/formats/signature-bmp-off
+printf 'BA' > corpus/formats/signature-bitmap-array
 printf '\211PNG\r\n\032' > corpus/formats/signature-png-short
 printf '\377\330\377' > corpus/formats/signature-jpeg
 printf '\377\330\000\000' > corpus/formats/signature-jpeg-without-marker

@@ -202,8 +202,8 @@ TEST_F(MetadataTest, StripDropsResolutionAndProfile) {
     }
 }
 
-// resize and the oil-paint effect keep both; the module's filter writes the
-// module's bytes, so neither. A BMP with a profile read by name for paint
+// resize and the oil-paint effect keep both; the module's filter (--module)
+// writes the module's bytes, so neither. A BMP with a profile read by name for paint
 // and from a pipe for convert keeps it too.
 TEST_F(MetadataTest, ResizeAndOilPaintKeepThemTheModuleFilterDoesNot) {
     const Bytes profile = ReadBytes(kProfile);
@@ -217,8 +217,9 @@ TEST_F(MetadataTest, ResizeAndOilPaintKeepThemTheModuleFilterDoesNot) {
         {{"resize", (kFormats / "metadata-a98.jpg").string(), Out("r.bmp").string(), "--width", "20"}, true},
         {{"paint", "--radius", "2", bmp, Out("p.png").string()}, true},
         {{"paint", "--levels", "16", (kFormats / "metadata-a98.jpg").string(), Out("p.jpg").string()}, true},
-        {{"paint", bmp, Out("m.bmp").string()}, false},
-        {{"paint", (kFormats / "metadata-a98.png").string(), Out("m.png").string()}, false},
+        {{"paint", bmp, Out("d.png").string()}, true},  // the oil-paint effect by default
+        {{"paint", "--module", bmp, Out("m.bmp").string()}, false},
+        {{"paint", "--module", (kFormats / "metadata-a98.png").string(), Out("m.png").string()}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());

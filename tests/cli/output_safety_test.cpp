@@ -46,7 +46,7 @@ protected:
 
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-    ProcessResult Paint(const std::string& output) { return Florwash({"paint", Path("in.bmp"), output}); }
+    ProcessResult Paint(const std::string& output) { return Florwash({"paint", "--module", Path("in.bmp"), output}); }
 
     // Everything in the directory, hidden names included, so that a
     // temporary left behind shows.
@@ -167,7 +167,7 @@ TEST_F(OutputSafetyTest, NewFilesFollowTheUmaskAndExistingFilesKeepTheirMode) {
     fs::permissions(dir / "existing.bmp", fs::perms(0604));
     const mode_t saved = umask(027);
     const std::vector<std::string> sources = Sources(9);
-    std::vector<std::string> arguments{"paint", "--jobs", "3", "--output-dir", Path("out")};
+    std::vector<std::string> arguments{"paint", "--module", "--jobs", "3", "--output-dir", Path("out")};
     arguments.insert(arguments.end(), sources.begin(), sources.end());
     const ProcessResult batch = Florwash(arguments);
     const ProcessResult single = Paint(Path("existing.bmp"));
@@ -188,7 +188,8 @@ TEST_F(OutputSafetyTest, BatchRefusesToPaintOverItsInputs) {
     fs::create_directory_symlink("src", dir / "alias");
     for (const char* outputDir : {"src", "alias"}) {
         SCOPED_TRACE(outputDir);
-        const ProcessResult run = Florwash({"paint", "--output-dir", Path(outputDir), sources[0], sources[1]});
+        const ProcessResult run =
+            Florwash({"paint", "--module", "--output-dir", Path(outputDir), sources[0], sources[1]});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.err.find("'" + sources[0] + "' would be painted over itself"), std::string::npos) << run.err;
         for (const std::string& source : sources) EXPECT_EQ(ReadBytes(source), ReadBytes(dir / "in.bmp"));
@@ -213,7 +214,7 @@ TEST_F(OutputSafetyTest, SignalDuringOneFileKeepsTheOldFile) {
     const std::set<std::string> before = Entries();
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
-        const ProcessResult run = Florwash({"paint", Path("slow.bmp"), Path("out.bmp")},
+        const ProcessResult run = Florwash({"paint", "--module", Path("slow.bmp"), Path("out.bmp")},
                                            [&](pid_t pid) { FeedPartlyThenSignal(Path("slow.bmp"), pid, signal); });
         EXPECT_EQ(run.killedBy, 0);  // it cleaned up and exited itself
         EXPECT_EQ(run.exitCode, 128 + signal);
@@ -329,7 +330,7 @@ TEST_F(OutputSafetyTest, SignalStopsABatchWhichPrintsItsSummary) {
     std::vector<std::string> sources = Sources(4);
     ASSERT_EQ(mkfifo(Path("src/slow.bmp").c_str(), 0600), 0);
     sources.insert(sources.begin() + 2, Path("src/slow.bmp"));
-    std::vector<std::string> arguments{"paint", "--jobs", "1", "--output-dir", Path("out")};
+    std::vector<std::string> arguments{"paint", "--module", "--jobs", "1", "--output-dir", Path("out")};
     arguments.insert(arguments.end(), sources.begin(), sources.end());
 
     const ProcessResult run =

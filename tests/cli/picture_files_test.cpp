@@ -42,8 +42,8 @@ class PictureFilesTest : public ::testing::Test {
 protected:
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-    // What `florwash paint` without options must write for a picture the
-    // complete reader or a format decoder gives: the module's filter, saved.
+    // What `florwash paint --module` must write for a picture the complete
+    // reader or a format decoder gives: the module's filter, saved.
     Bytes ModulePainted(const BMPImage& source) {
         BMPImage painted;
         EXPECT_TRUE(PaintImage(source, painted));
@@ -81,7 +81,7 @@ TEST_F(PictureFilesTest, FilesTheModuleRefusesArePaintedFromTheCompleteReader) {
         const Bytes bytes = ReadBytes(file);
         BMPImage decoded;
         ASSERT_TRUE(DecodeBMP(bytes, decoded).ok());
-        const ProcessResult run = Florwash({"paint", file.string(), Path("out.bmp")});
+        const ProcessResult run = Florwash({"paint", "--module", file.string(), Path("out.bmp")});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(ReadBytes(dir / "out.bmp"), ModulePainted(decoded));

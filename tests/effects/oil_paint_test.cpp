@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 
 #include "effects/oil_paint.h"
@@ -208,6 +209,45 @@ TEST(OilPaint, RefusedCallsWriteNothing) {
     for (const BMPImage* image : {&destination, &small})
         for (std::int32_t row = 0; row < image->Height(); ++row)
             for (std::int32_t column = 0; column < image->Width(); ++column) ASSERT_EQ(image->At(column, row), kWhite);
+}
+
+}  // namespace
+
+namespace {
+
+// The monitor hears of every pixel once and changes no byte; one that says
+// stop ends the painting early, on every thread, and OilPaint says so. The
+// reference is the painting without a monitor, itself checked against the
+// fresh-histogram reference above.
+TEST(OilPaint, MonitorCountsEveryPixelAndCanStopThePainting) {
+    BMPImage source, plain, watched;
+    ASSERT_TRUE(source.SetDimensions(1500, 90));  // two strips of columns
+    FillPhotoLike(source, 3);
+    ASSERT_TRUE(plain.SetDimensions(1500, 90));
+    ASSERT_TRUE(OilPaint(source, plain, 4, 24));
+    const std::int64_t pixels = 1500 * 90;
+    for (std::int32_t threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        std::atomic<std::int64_t> reported{0};
+        std::atomic<int> calls{0};
+        ASSERT_TRUE(watched.SetDimensions(1500, 90));
+        ASSERT_TRUE(OilPaint(source, watched, OilPaintOptions{4, 24, threads, [&](std::int64_t painted) {
+                                                                  reported += painted;
+                                                                  ++calls;
+                                                                  return true;
+                                                              }}));
+        EXPECT_EQ(reported, pixels);
+        EXPECT_GE(calls, 90);  // at least once a row
+        EXPECT_TRUE(SamePixels(watched, plain));
+
+        std::atomic<std::int64_t> beforeStop{0};
+        EXPECT_FALSE(OilPaint(source, watched, OilPaintOptions{4, 24, threads, [&](std::int64_t painted) {
+                                                                   beforeStop += painted;
+                                                                   return false;
+                                                               }}));
+        // Each thread paints at most one row of a strip after another said stop.
+        EXPECT_LE(beforeStop, std::int64_t{1024} * threads);
+    }
 }
 
 }  // namespace
