@@ -15,7 +15,6 @@
 
 namespace florwash {
 
-inline constexpr std::uint32_t kV5HeaderSize = 124;
 // File offsets of the V5 header's colour-space fields.
 inline constexpr std::size_t kColorSpaceOffset = kFileHeaderSize + 56;
 inline constexpr std::size_t kIntentOffset = kFileHeaderSize + 108;

@@ -180,6 +180,12 @@ SaveStatus WriteBytes(std::initializer_list<std::span<const std::uint8_t>> piece
     return SaveStatus{};
 }
 
+// A 32-bit BMP declares its fourth bytes alpha only for a source that did:
+// with no alpha mask readers take the picture as opaque.
+SaveStatus SaveBmp(BMPImage& image, bool withAlpha, std::FILE* file) {
+    return withAlpha && image.Depth() == 32 ? image.SaveWithAlphaToStream(file) : image.SaveToStream(file);
+}
+
 // A picture file made in memory before it is written: a PNG or JPEG file, or
 // a BMP file that embeds a profile (the bytes the BMP writer makes, behind a
 // header grown into a V5 one, then the profile), so that a large picture is
@@ -309,7 +315,7 @@ std::optional<std::string> WritePicture(BMPImage& image, const std::string& path
     image.SetResolutionPelsPerMeter(kept.resolution ? kept.resolution->xPelsPerMeter : 0,
                                     kept.resolution ? kept.resolution->yPelsPerMeter : 0);
     const OutputFormat format = ChosenOutputFormat(path, options).value_or(OutputFormat::Bmp);
-    const StreamWriter save = [&image](std::FILE* file) { return image.SaveToStream(file); };
+    const StreamWriter save = [&image, withAlpha](std::FILE* file) { return SaveBmp(image, withAlpha, file); };
     // Everything but a BMP file without a profile is made in memory first.
     const bool inMemory = format != OutputFormat::Bmp || !kept.iccProfile.empty();
     PictureInMemory picture;

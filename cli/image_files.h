@@ -69,15 +69,15 @@ const char* OutputFormatName(OutputFormat format);
 const char* OutputFormatExtension(OutputFormat format);
 
 // Writes image to path through WriteOutput (no partial file is ever left, an
-// earlier file is kept on failure). A PNG gets an alpha channel only when
-// withAlpha says the source declared one. A BMP has the image's depth.
-// metadata goes into every format that holds it, unless --strip: the
-// resolution into the image itself and from there into a BMP header (the
-// default 3780 pixels per metre where there is none), a pHYs chunk or the
-// JFIF density; the profile into a V5 BMP header, an iCCP chunk or APP2
-// segments. beforeWriting, when given, is asked after a PNG or JPEG (or a
-// BMP with a profile) is made in memory and before anything is written:
-// false fails with nothing written.
+// earlier file is kept on failure). A PNG gets an alpha channel, and a 32-bit
+// BMP an alpha mask, only when withAlpha says the source declared one. A BMP
+// has the image's depth. metadata goes into every format that holds it,
+// unless --strip: the resolution into the image itself and from there into a
+// BMP header (the default 3780 pixels per metre where there is none), a pHYs
+// chunk or the JFIF density; the profile into a V5 BMP header, an iCCP chunk
+// or APP2 segments. beforeWriting, when given, is asked after a PNG or JPEG
+// (or a BMP with a profile) is made in memory and before anything is
+// written: false fails with nothing written.
 std::optional<std::string> WritePicture(BMPImage& image, const std::string& path, const PictureOptions& options,
                                         bool withAlpha, const PictureMetadata& metadata,
                                         const std::function<bool()>& beforeWriting = {});

@@ -279,6 +279,22 @@ TEST_F(MetadataTest, ProfileLongerThanOneJpegSegmentArrivesWhole) {
     }
 }
 
+// A declared alpha and a profile together: the 32-bit V5 header with its
+// alpha mask gets the profile too. The source is made here by ImageMagick.
+TEST_F(MetadataTest, AlphaAndProfileTogetherInBmp) {
+    const std::string source = Out("alpha.png").string();
+    ASSERT_EQ(
+        RunProcess(kMagick, {(kFormats / "png-truecolour-alpha-8.png").string(), "-profile", kProfile.string(), source})
+            .exitCode,
+        0);
+    const ProcessResult run = Florwash({"convert", source, Out("alpha.bmp").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(MagickProfile(Out("alpha.bmp")), ReadBytes(kProfile));
+    const ProcessResult expected = RunProcess(kMagick, {source, "-depth", "8", "rgba:-"});
+    const ProcessResult written = RunProcess(kMagick, {Out("alpha.bmp").string(), "-depth", "8", "rgba:-"});
+    EXPECT_EQ(written.out, expected.out);
+}
+
 // A JPEG whose JFIF segment has no unit takes its resolution from EXIF, as
 // cameras write it and ImageMagick reads it: 300 x 240 dots per inch.
 TEST_F(MetadataTest, ExifResolutionWhereJfifHasNone) {
