@@ -29,7 +29,7 @@ namespace {
 
 // Load reads files by name; bytes already read (from a pipe, say) reach it
 // through an in-memory file. Empty when no such file can be made.
-std::optional<LoadStatus> LoadFromBytes(const std::vector<std::uint8_t>& bytes, BMPImage& image) {
+std::optional<LoadStatus> LoadFromBytes(std::span<const std::uint8_t> bytes, BMPImage& image) {
     const int descriptor = memfd_create("florwash-input", MFD_CLOEXEC);
     if (descriptor < 0) return std::nullopt;
     std::size_t written = 0;
@@ -84,15 +84,15 @@ bool LoadedByName(const std::string& path, BMPImage& image, const PictureOptions
         rows.missingPixels = 0;
     }
     if ((options.strict && rows.truncated()) || !image.LoadWithStatus(path.c_str()).ok()) return false;
-    facts = SourceFacts{ImageFormat::Bmp, false, rows.truncated() ? MissingPixels(rows) + " (painted white)" : "",
-                        ReadPictureMetadata(ImageFormat::Bmp, head)};
+    facts = SourceFacts{ImageFormat::Bmp, false, rows.truncated() ? MissingPixels(rows) + " (painted white)" : ""};
+    facts.metadata = ReadPictureMetadata(ImageFormat::Bmp, head);
     return true;
 }
 
 // A BMP file: the module's loader first when asked, so the painted bytes stay
 // the module's, then the complete reader.
-std::optional<std::string> ReadBmp(const std::vector<std::uint8_t>& bytes, BMPImage& image,
-                                   const PictureOptions& options, bool moduleLoader, SourceFacts& facts) {
+std::optional<std::string> ReadBmp(std::span<const std::uint8_t> bytes, BMPImage& image, const PictureOptions& options,
+                                   bool moduleLoader, SourceFacts& facts) {
     if (moduleLoader) {
         const DecodeStatus inspected = InspectBMP(bytes).status;
         if (inspected.ok() && !(options.strict && inspected.truncated())) {
@@ -180,6 +180,24 @@ SaveStatus WriteBytes(std::initializer_list<std::span<const std::uint8_t>> piece
     return SaveStatus{};
 }
 
+// neededSize, noting the full size it was asked about in facts; empty when
+// neededSize is.
+NeededSize RecordingFullSize(const NeededSize& neededSize, SourceFacts& facts) {
+    if (!neededSize) return {};
+    return [&neededSize, &facts](JpegSize shown) {
+        facts.width = shown.width;
+        facts.height = shown.height;
+        return neededSize(shown);
+    };
+}
+
+// The full size, where the JPEG decoder has not noted it: the image's.
+void NoteFullSize(const BMPImage& image, SourceFacts& facts) {
+    if (facts.width != 0) return;
+    facts.width = image.Width();
+    facts.height = image.Height();
+}
+
 // A 32-bit BMP declares its fourth bytes alpha only for a source that did:
 // with no alpha mask readers take the picture as opaque.
 SaveStatus SaveBmp(BMPImage& image, bool withAlpha, std::FILE* file) {
@@ -249,30 +267,43 @@ void AddPictureOptions(CLI::App& command, PictureOptions& options) {
 }
 
 std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
-                                       bool moduleLoader, SourceFacts& facts) {
-    if (moduleLoader && LoadedByName(path, image, options, facts)) return std::nullopt;
-    InputBytes input;
-    std::optional<std::string> problem = ReadInputBytes(path, input);
-    facts = SourceFacts{input.format, false, "", {}};
-    if (!problem) {
-        switch (input.format) {
-            case ImageFormat::Bmp:
-                problem = ReadBmp(input.bytes, image, options, moduleLoader, facts);
-                break;
-            case ImageFormat::Png:
-            case ImageFormat::Jpeg: {
-                const CodecStatus status =
-                    input.format == ImageFormat::Png ? DecodePng(input.bytes, image) : DecodeJpeg(input.bytes, image);
-                if (!status.ok()) problem = status.Describe();
-                facts.alphaDeclared = status.alphaDeclared;
-                break;
-            }
-            default:
-                problem = std::string(FormatDescription(input.format));
-        }
+                                       bool moduleLoader, SourceFacts& facts, const NeededSize& neededSize) {
+    if (moduleLoader && LoadedByName(path, image, options, facts)) {
+        NoteFullSize(image, facts);
+        return std::nullopt;
     }
-    if (problem) return CannotRead(path, *problem);
-    facts.metadata = ReadPictureMetadata(input.format, input.bytes);
+    InputBytes input;
+    if (std::optional<std::string> problem = ReadInputBytes(path, input)) {
+        facts = SourceFacts{input.format, false, ""};
+        return CannotRead(path, *problem);
+    }
+    return ReadPictureBytes(input.bytes, path, image, options, moduleLoader, facts, neededSize);
+}
+
+std::optional<std::string> ReadPictureBytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                                            BMPImage& image, const PictureOptions& options, bool moduleLoader,
+                                            SourceFacts& facts, const NeededSize& neededSize) {
+    facts = SourceFacts{DetectFormat(bytes), false, ""};
+    std::optional<std::string> problem;
+    switch (facts.format) {
+        case ImageFormat::Bmp:
+            problem = ReadBmp(bytes, image, options, moduleLoader, facts);
+            break;
+        case ImageFormat::Png:
+        case ImageFormat::Jpeg: {
+            const CodecStatus status = facts.format == ImageFormat::Png
+                                           ? DecodePng(bytes, image)
+                                           : DecodeJpeg(bytes, image, RecordingFullSize(neededSize, facts));
+            if (!status.ok()) problem = status.Describe();
+            facts.alphaDeclared = status.alphaDeclared;
+            break;
+        }
+        default:
+            problem = std::string(FormatDescription(facts.format));
+    }
+    if (problem) return CannotRead(name, *problem);
+    NoteFullSize(image, facts);
+    facts.metadata = ReadPictureMetadata(facts.format, bytes);
     return std::nullopt;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -42,16 +44,31 @@ struct SourceFacts {
     // A message for the user that is not a failure: pixel data that ends
     // early. Empty when there is none.
     std::string warning;
+    // The picture's full size as shown. The image has it unless a reader
+    // that was told the size it is needed at decoded it smaller.
+    std::int32_t width = 0;
+    std::int32_t height = 0;
     // The resolution and colour profile, for the output to keep.
-    PictureMetadata metadata;
+    PictureMetadata metadata{};
 };
+
+// For a caller about to shrink the picture: the size it will be shrunk to,
+// from its full size as shown. A JPEG file is then decoded at a DCT scale that
+// still covers that size (see DecodeJpeg).
+using NeededSize = std::function<JpegSize(JpegSize shown)>;
 
 // Reads path ("-": standard input) into image. A BMP file goes through the
 // complete reader; with moduleLoader it goes first through Load, so that the
 // pixels are those the module paints, and through the complete reader only
 // when Load refuses it.
 std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
-                                       bool moduleLoader, SourceFacts& facts);
+                                       bool moduleLoader, SourceFacts& facts, const NeededSize& neededSize = {});
+
+// Reads a picture held in memory, as ReadPicture reads a file's bytes; name
+// stands for the file in messages.
+std::optional<std::string> ReadPictureBytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                                            BMPImage& image, const PictureOptions& options, bool moduleLoader,
+                                            SourceFacts& facts, const NeededSize& neededSize = {});
 
 // The format OUT is written in: --format, else its extension (.bmp, .dib,
 // .png, .jpg, .jpeg or .jpe, in any case), else BMP for a name without one
@@ -79,7 +96,7 @@ const char* OutputFormatExtension(OutputFormat format);
 // (or a BMP with a profile) is made in memory and before anything is
 // written: false fails with nothing written.
 std::optional<std::string> WritePicture(BMPImage& image, const std::string& path, const PictureOptions& options,
-                                        bool withAlpha, const PictureMetadata& metadata,
+                                        bool withAlpha, const PictureMetadata& metadata = {},
                                         const std::function<bool()>& beforeWriting = {});
 
 // Prints a problem or a warning; true when there was no problem.

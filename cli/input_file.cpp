@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "bitmap/bmp_decoder.h"
 #include "bitmap/color_profile.h"
 #include "bitmap/file_handle.h"
@@ -57,6 +59,12 @@ std::optional<std::string> ReadStream(std::FILE* file, InputBytes& input) {
     switch (input.format) {
         case ImageFormat::Bmp: {
             const std::uint64_t needed = BmpBytesNeeded(bytes);
+            // One allocation instead of a vector growing through copies of
+            // itself: as much as the headers ask for and the file holds.
+            struct stat status {};
+            if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)) {
+                bytes.reserve(static_cast<std::size_t>(std::min(needed, static_cast<std::uint64_t>(status.st_size))));
+            }
             if (needed > bytes.size() && !ReadMore(file, needed - bytes.size(), bytes)) {
                 return SystemReason("cannot be read", errno);
             }
