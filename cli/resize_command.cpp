@@ -2,21 +2,17 @@
 // [--filter F]: ResizeFiltered (or Resample, for bilinear) from the shell.
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "bitmap/image_limits.h"
-#include "bitmap/utilities/resample.h"
 #include "bitmap/utilities/resample_size.h"
-#include "bitmap/utilities/resize_filtered.h"
 #include "cli/commands.h"
 #include "cli/image_files.h"
 #include "cli/report.h"
+#include "cli/resize_choice.h"
 #include "cli/whole_number.h"
 
 namespace florwash {
@@ -33,55 +29,15 @@ struct ResizeOptions {
     PictureOptions pictures;
 };
 
-// The filters by name; bilinear, without one, is Resample's sampling.
-const std::map<std::string, std::optional<ResizeFilter>> kFilters{{"lanczos", ResizeFilter::Lanczos3},
-                                                                  {"mitchell", ResizeFilter::Mitchell},
-                                                                  {"box", ResizeFilter::Box},
-                                                                  {"bilinear", std::nullopt}};
-
-// The filter's name in any case, checked in the words of the other options'
-// checks: "--filter must be ...".
+// The filter's name, checked in the words of the other options' checks:
+// "--filter must be ...".
 CLI::Validator FilterCheck() {
-    return CLI::Validator(
-        [](std::string& value) -> std::string {
-            std::string name;
-            for (const char c : value) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (!kFilters.contains(name)) return "must be lanczos, mitchell, box or bilinear, not '" + value + "'";
-            value = name;
-            return std::string();
-        },
-        "", "filter name");
-}
-
-std::int32_t Threads() {
-    return static_cast<std::int32_t>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kMaxResizeThreads));
+    return CLI::Validator([](std::string& value) { return ParseResizeFilter(value).problem; }, "", "filter name");
 }
 
 std::string CannotResize(const std::string& path, const ResampledSize& size, const std::string& reason) {
     return "cannot resize '" + path + "' to " + std::to_string(size.width) + " \u00d7 " + std::to_string(size.height) +
            " pixels: " + reason;
-}
-
-// A declared alpha is resampled like a colour: through an image whose
-// colours are the alpha values, resampled the same way.
-bool ResampleWithAlpha(BMPImage& image, char mode, std::int32_t value) {
-    BMPImage alpha(image);
-    for (std::int32_t row = 0; row < alpha.Height(); ++row) {
-        Pixel* pixel = alpha.Row(row);
-        for (std::int32_t column = 0; column < alpha.Width(); ++column) {
-            const std::uint8_t a = pixel[column].Alpha;
-            pixel[column] = Pixel{a, a, a, a};
-        }
-    }
-    if (alpha.Width() != image.Width() || !Resample(alpha, mode, value) || !Resample(image, mode, value)) {
-        return false;
-    }
-    for (std::int32_t row = 0; row < image.Height(); ++row) {
-        for (std::int32_t column = 0; column < image.Width(); ++column) {
-            image.Row(row)[column].Alpha = alpha.Row(row)[column].Red;
-        }
-    }
-    return true;
 }
 
 std::optional<std::string> UsageProblem(const ResizeOptions& options) {
@@ -92,7 +48,7 @@ std::optional<std::string> UsageProblem(const ResizeOptions& options) {
 
 int RunResize(const ResizeOptions& options) {
     if (const auto problem = UsageProblem(options)) return ReportUsageError("resize", *problem);
-    const std::optional<ResizeFilter> filter = kFilters.at(options.filter);
+    const std::optional<ResizeFilter> filter = ParseResizeFilter(options.filter).filter;
     auto sizeOf = [&options](std::int32_t width, std::int32_t height) {
         return *ResampleSize(width, height, options.mode, options.value);
     };
@@ -118,11 +74,7 @@ int RunResize(const ResizeOptions& options) {
             CannotResize(options.input, size, "over the limit of " + std::to_string(kMaxPixelCount) + " pixels"));
         return 1;
     }
-    const bool resized = filter  ? ResizeFiltered(image, static_cast<std::int32_t>(size.width),
-                                                  static_cast<std::int32_t>(size.height), *filter, alpha, Threads())
-                         : alpha ? ResampleWithAlpha(image, options.mode, options.value)
-                                 : Resample(image, options.mode, options.value);
-    if (!resized) {
+    if (!ResizePicture(image, size.width, size.height, options.mode, options.value, filter, alpha)) {
         ReportError(CannotResize(options.input, size, "not enough memory"));
         return 1;
     }
@@ -163,7 +115,7 @@ void AddResizeCommand(CLI::App& app, int& exitCode) {
             ->type_name(mode.value);
     }
     command->add_option("--filter", options->filter, "lanczos (default), mitchell, box or bilinear")
-        ->transform(FilterCheck())
+        ->check(FilterCheck())
         ->type_name("FILTER");
     AddPictureOptions(*command, options->pictures);
     command->callback([options, &exitCode] { exitCode = RunResize(*options); });

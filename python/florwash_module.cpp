@@ -24,13 +24,14 @@
 #include "bitmap/bmp_image.h"
 #include "bitmap/file_status.h"
 #include "bitmap/image_limits.h"
-#include "bitmap/utilities/resample.h"
+#include "bitmap/utilities/resample_size.h"
 #include "cli/file_facts.h"
 #include "cli/image_files.h"
 #include "cli/input_file.h"
 #include "cli/output_file.h"
 #include "cli/paint_job.h"
 #include "cli/report.h"
+#include "cli/resize_choice.h"
 #include "effects/oil_paint.h"
 #include "export/paint_image.h"
 
@@ -330,17 +331,31 @@ OutputArray PaintModuleArray(const InputArray& array) {
                    [](const BMPImage& source, BMPImage& destination) { return PaintImage(source, destination); });
 }
 
-// Resample's letters: W and H keep the aspect ratio from one side.
-OutputArray ResampleArray(const InputArray& array, char mode, int value) {
+// The tool's resize: mode and value as its --width, --height or --fit (W, H,
+// F), or, with no mode, an explicit width x height, which only a filter
+// takes. Alpha (x 4) is kept, filtered as the tool filters a source
+// that declares it.
+OutputArray ResizeArray(const InputArray& array, const std::string& filterName, const std::string& modeName,
+                        std::int32_t value, std::int32_t width, std::int32_t height) {
+    const ResizeFilterName named = ParseResizeFilter(filterName);
+    if (!named.problem.empty()) throw py::value_error("filter " + named.problem);
+    const char mode = modeName.empty() ? '\0' : modeName.front();
+    if (!named.filter && mode == 0) {
+        throw py::value_error("bilinear resizing keeps the aspect ratio: give (width, None) or (None, height)");
+    }
+    if (mode == 0 ? width < 1 || height < 1 : value < 1) throw py::value_error("a side must be at least 1");
     BMPImage image;
-    if (FromArray(array, image)) throw py::value_error("resample takes an RGB array (x 3)");
-    bool resampled = false;
+    const bool withAlpha = FromArray(array, image);
+    ResampledSize size{width, height};
+    if (mode != 0) size = *ResampleSize(image.Width(), image.Height(), mode, value);
+    if (!PixelCountWithinLimit(size.width, size.height)) Raise(errors.limit, TooLarge(size.width, size.height));
+    bool resized = false;
     {
         py::gil_scoped_release release;
-        resampled = Resample(image, mode, value);
+        resized = ResizePicture(image, size.width, size.height, mode, value, named.filter, withAlpha);
     }
-    if (!resampled) Raise(errors.limit, "cannot resize: the new size is too large or its memory cannot be had");
-    return ToArray(image, false);
+    if (!resized) throw std::bad_alloc();
+    return ToArray(image, withAlpha);
 }
 
 std::string InfoJson(const std::string& path) {
@@ -401,7 +416,8 @@ PYBIND11_MODULE(_florwash, module) {
     module.def("write", &Write, py::arg("path"), py::arg("array"), py::arg("format"), py::arg("quality"));
     module.def("oil_paint", &OilPaintArray, py::arg("array"), py::arg("radius"), py::arg("levels"), py::arg("threads"));
     module.def("paint_module", &PaintModuleArray, py::arg("array"));
-    module.def("resample", &ResampleArray, py::arg("array"), py::arg("mode"), py::arg("value"));
+    module.def("resize", &ResizeArray, py::arg("array"), py::arg("filter"), py::arg("mode"), py::arg("value"),
+               py::arg("width"), py::arg("height"));
     module.def("info_json", &InfoJson, py::arg("path"));
     module.def("paint_file", &PaintFileWithTool, py::arg("input"), py::arg("output"), py::arg("module"),
                py::arg("radius"), py::arg("levels"), py::arg("threads"), py::arg("strict"));

@@ -111,33 +111,30 @@ def paint_module(array: np.ndarray) -> np.ndarray:
 
 Size = Union[int, Tuple[Optional[int], Optional[int]]]
 
-# Resampling filters by name. Only "bilinear" (the library's Resample, which
-# keeps the aspect ratio) exists yet.
-_FILTERS = ("bilinear",)
+def resize(array: np.ndarray, size: Size, filter: str = "lanczos") -> np.ndarray:
+    """Resizes array as ``florwash resize --filter FILTER`` does, byte for
+    byte. ``size`` is the longer side (an int, as ``--fit``), ``(width,
+    None)`` or ``(None, height)`` (as ``--width``, ``--height``), each keeping
+    the aspect ratio, or ``(width, height)``. ``filter`` is ``"lanczos"``,
+    ``"mitchell"``, ``"box"`` or ``"bilinear"`` (the library's Resample, which
+    only keeps the aspect ratio), in any case. The result is RGB, or RGBA when
+    array is, with the colours weighted by alpha. Every core works on it; the
+    GIL is released."""
+    mode, value, width, height = _resize_size(size)
+    return _florwash.resize(array, filter, mode, value, width, height)
 
 
-def resize(array: np.ndarray, size: Size, filter: str = "bilinear") -> np.ndarray:
-    """Resizes array, keeping its aspect ratio: ``size`` is the longer side
-    (an int), ``(width, None)`` or ``(None, height)``. The result is RGB, or
-    RGBA when array is, with alpha resampled like a colour."""
-    if filter not in _FILTERS:
-        raise ValueError(f"filter must be one of {', '.join(_FILTERS)}, not {filter!r}")
-    mode, value = _resample_mode(size)
-    array = np.asarray(array)
-    if array.ndim == 3 and array.shape[2] == 4:
-        colour = _florwash.resample(np.ascontiguousarray(array[..., :3]), mode, value)
-        alpha = _florwash.resample(np.repeat(array[..., 3:], 3, axis=2), mode, value)
-        return np.concatenate([colour, alpha[..., :1]], axis=2)
-    return _florwash.resample(array, mode, value)
-
-
-def _resample_mode(size: Size) -> Tuple[str, int]:
+def _resize_size(size: Size) -> Tuple[str, int, int, int]:
     if isinstance(size, int):
-        return "F", size
+        return "F", size, 0, 0
     width, height = size
-    if (width is None) == (height is None):
-        raise ValueError("bilinear resizing keeps the aspect ratio: give (width, None) or (None, height)")
-    return ("W", width) if width is not None else ("H", height)
+    if width is None and height is None:
+        raise ValueError("give a size: the longer side, (width, None), (None, height) or (width, height)")
+    if height is None:
+        return "W", width, 0, 0
+    if width is None:
+        return "H", height, 0, 0
+    return "", 0, width, height
 
 
 def info(path: PathLike) -> dict:

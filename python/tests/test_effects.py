@@ -75,13 +75,57 @@ def test_paint_file_is_the_tool(tmp_path, tool):
         florwash.paint_file(tmp_path / "none.bmp", tmp_path / "x.bmp")
 
 
-@pytest.mark.parametrize("size,option", [((70, None), "--width=70"), ((None, 40), "--height=40"), (100, "--fit=100")])
-def test_resize_equals_the_tool(tmp_path, tool, size, option):
-    source = SAMPLES / "chelsea.jpg"
-    # The package's resize is bilinear; the tool's default is a Lanczos filter.
-    printed = tool("resize", option, "--filter=bilinear", source, tmp_path / "tool.bmp")
+FILTERS = ("lanczos", "mitchell", "box", "bilinear")
+SIZES = [((70, None), "--width=70"), ((None, 40), "--height=40"), (100, "--fit=100"), (300, "--fit=300")]
+
+
+@pytest.mark.parametrize("filter", (*FILTERS, None))
+@pytest.mark.parametrize("size,option", SIZES)
+def test_resize_equals_the_tool(tmp_path, tool, filter, size, option):
+    """Each filter, and without one the defaults, against the tool's output."""
+    # A BMP source: the tool decodes a JPEG file it shrinks at a smaller size.
+    source = SAMPLES / "rose.bmp"
+    chosen = [] if filter is None else [f"--filter={filter}"]
+    printed = tool("resize", option, *chosen, source, tmp_path / "tool.bmp")
     assert printed.returncode == 0, printed.stderr
-    np.testing.assert_array_equal(florwash.resize(florwash.read(source), size), pillow(tmp_path / "tool.bmp"))
+    named = {} if filter is None else {"filter": filter.upper() if filter == "box" else filter}
+    florwash.write(tmp_path / "python.bmp", florwash.resize(florwash.read(source), size, **named))
+    assert (tmp_path / "python.bmp").read_bytes() == (tmp_path / "tool.bmp").read_bytes()
+
+
+@pytest.mark.parametrize("filter", FILTERS)
+def test_resize_with_alpha_equals_the_tool(tmp_path, tool, filter):
+    rgba = np.random.default_rng(7).integers(0, 256, size=(23, 37, 4), dtype=np.uint8)
+    rgba[:5, :, 3] = 0
+    rgba[5:9, :, 3] = 255
+    Image.fromarray(rgba, "RGBA").save(tmp_path / "source.png")
+    printed = tool("resize", "--fit=16", f"--filter={filter}", tmp_path / "source.png", tmp_path / "tool.png")
+    assert printed.returncode == 0, printed.stderr
+    np.testing.assert_array_equal(florwash.resize(rgba, 16, filter=filter), pillow(tmp_path / "tool.png"))
+
+
+def test_resize_to_width_and_height():
+    # The box filter over whole blocks is their mean: 3 x 2 pixels each here,
+    # chosen so that the means are whole numbers.
+    blocks = np.array([[[10, 20, 30], [200, 100, 1]], [[250, 240, 230], [2, 6, 12]]], np.uint8)
+    rgb = np.repeat(np.repeat(blocks, 2, axis=0), 3, axis=1).astype(np.int32)
+    rgb[0::2, :, 0] += 1
+    rgb[1::2, :, 0] -= 1
+    rgb = rgb.astype(np.uint8)
+    expected = rgb.reshape(2, 2, 2, 3, 3).mean(axis=(1, 3)).round().astype(np.uint8)
+    np.testing.assert_array_equal(florwash.resize(rgb, (2, 2), filter="box"), expected)
+    flat = np.full((9, 4, 3), (12, 34, 56), np.uint8)
+    for filter in ("lanczos", "mitchell", "box"):
+        np.testing.assert_array_equal(florwash.resize(flat, (13, 3), filter=filter), np.full((3, 13, 3), (12, 34, 56)))
+
+
+def test_unknown_filter_is_the_tool_message(tmp_path, tool):
+    printed = tool("resize", "--fit=4", "--filter=Cubic", SAMPLES / "rose.bmp", tmp_path / "x.bmp")
+    assert printed.returncode == 2
+    with pytest.raises(ValueError) as raised:
+        florwash.resize(np.zeros((4, 4, 3), np.uint8), 4, filter="Cubic")
+    assert "must be lanczos, mitchell, box or bilinear, not 'Cubic'" in str(raised.value)
+    assert f"--{raised.value}" in printed.stderr
 
 
 def test_bad_arguments_are_value_errors():
@@ -89,7 +133,8 @@ def test_bad_arguments_are_value_errors():
     for call in (
         lambda: florwash.oil_paint(rgb, radius=0),
         lambda: florwash.oil_paint(rgb, levels=257),
-        lambda: florwash.resize(rgb, (4, 4)),
+        lambda: florwash.resize(rgb, (4, 4), filter="bilinear"),
+        lambda: florwash.resize(rgb, (0, 4)),
         lambda: florwash.resize(rgb, 4, filter="cubic"),
         lambda: florwash.write("x.jpg", rgb, quality=0),
         lambda: florwash.write("x.bmp", rgb, format="gif"),
