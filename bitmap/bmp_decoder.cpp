@@ -8,7 +8,6 @@
 #include "bitmap/image_limits.h"
 #include "bitmap/pixel_data.h"
 #include "bitmap/pixel_words.h"
-#include "bitmap/resolution.h"
 #include "bitmap/rle_pixels.h"
 
 namespace florwash {
@@ -128,8 +127,7 @@ DecodeStatus DecodePixels(const BmpDescription& description, std::span<const std
     }
     image.SetDepth(ImageDepth(description.bitsPerPixel));
     SetPalette(description, headerBytes, image);
-    image.SetResolutionDPI(DPIFromPelsPerMeter(description.xPelsPerMeter),
-                           DPIFromPelsPerMeter(description.yPelsPerMeter));
+    image.SetResolutionPelsPerMeter(description.xPelsPerMeter, description.yPelsPerMeter);
     if (description.compression == kBiRle8 || description.compression == kBiRle4) {
         const RlePixelsResult result = DecodeRlePixels(pixelData, description.bitsPerPixel, image);
         status.missingRows = result.missingRows;

@@ -21,8 +21,7 @@
 //   it); without one Alpha is 0, except that 32-bit BI_RGB files keep their
 //   fourth byte in Alpha as Load does (not declared as alpha: most such
 //   files leave it 0 or fill it with junk).
-// - The resolution goes through SetResolutionDPI (whole dots per inch, the
-//   only setter BMPImage has); the description carries the exact values.
+// - The resolution is kept exactly, in pixels per metre as stored.
 // - ICC profiles are reported, not applied.
 
 #include <cstdint>

@@ -63,6 +63,9 @@ public:
     void SetResolutionDPI(std::int32_t horizontal, std::int32_t vertical);
     std::int32_t HorizontalDPI();
     std::int32_t VerticalDPI();
+    // Stores pixels per metre as given (0: unset), for readers that have the
+    // file's own values and must not round them through dots per inch.
+    void SetResolutionPelsPerMeter(std::int32_t horizontal, std::int32_t vertical);
     // The stored pixels per metre, 0 when unset; reading them changes nothing.
     std::int32_t XPelsPerMeter() const { return xPelsPerMeter; }
     std::int32_t YPelsPerMeter() const { return yPelsPerMeter; }

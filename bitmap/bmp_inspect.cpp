@@ -8,6 +8,7 @@
 #include "bitmap/bit_fields.h"
 #include "bitmap/bmp_decoder.h"
 #include "bitmap/bmp_headers.h"
+#include "bitmap/color_profile.h"
 #include "bitmap/image_limits.h"
 #include "bitmap/pixel_data.h"
 #include "bitmap/span_fields.h"
@@ -24,10 +25,6 @@ constexpr std::uint32_t kV3HeaderSize = 56;
 // The masks follow the 40 bytes of info fields in every header kind that has
 // them, and follow a 40-byte header directly: either way they start at 54.
 constexpr std::uint32_t kMasksOffset = kHeadersSize;
-// bV5CSType, file offset of the field, and its two profile values.
-constexpr std::size_t kColorSpaceOffset = kFileHeaderSize + 56;
-constexpr std::uint32_t kProfileEmbedded = 0x4D424544;  // 'MBED'
-constexpr std::uint32_t kProfileLinked = 0x4C494E4B;    // 'LINK'
 
 BmpHeaderKind KindOfSize(std::uint32_t size) {
     switch (size) {

@@ -43,6 +43,11 @@ void BMPImage::SetResolutionDPI(std::int32_t horizontal, std::int32_t vertical) 
     yPelsPerMeter = PelsPerMeterFromDPI(vertical);
 }
 
+void BMPImage::SetResolutionPelsPerMeter(std::int32_t horizontal, std::int32_t vertical) {
+    xPelsPerMeter = horizontal;
+    yPelsPerMeter = vertical;
+}
+
 std::int32_t BMPImage::HorizontalDPI() { return DPIWithDefault(xPelsPerMeter); }
 
 std::int32_t BMPImage::VerticalDPI() { return DPIWithDefault(yPelsPerMeter); }

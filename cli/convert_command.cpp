@@ -121,7 +121,7 @@ int RunConvert(const ConvertOptions& options) {
         ReportError(CannotWrite(options.output, "not enough memory for dithering"));
         return 1;
     }
-    return ReportIfAny(WritePicture(image, options.output, options.pictures, facts.alphaDeclared)) ? 0 : 1;
+    return ReportIfAny(WritePicture(image, options.output, options.pictures, facts.alphaDeclared, facts.metadata)) ? 0 : 1;
 }
 
 }  // namespace

@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "bitmap/bmp_decoder.h"
+#include "bitmap/color_profile.h"
 #include "bitmap/file_handle.h"
 #include "bitmap/pixel_data.h"
 #include "cli/input_file.h"
@@ -63,7 +67,8 @@ bool LoadedByName(const std::string& path, BMPImage& image, const PictureOptions
         const FileHandle handle(opened);
         head.resize(std::fread(head.data(), 1, head.size(), handle.get()));
     }
-    if (DetectFormat(head) != ImageFormat::Bmp || !LoadVerdict(head).ok()) return false;
+    // A colour profile may lie anywhere in the file; the general path reads it.
+    if (DetectFormat(head) != ImageFormat::Bmp || !LoadVerdict(head).ok() || EmbeddedProfileRange(head)) return false;
     // The headers alone say nothing of the rows; the size says how many the
     // file holds.
     const BmpInspection inspection = InspectBMP(head);
@@ -80,6 +85,7 @@ bool LoadedByName(const std::string& path, BMPImage& image, const PictureOptions
     }
     if ((options.strict && rows.truncated()) || !image.LoadWithStatus(path.c_str()).ok()) return false;
     facts = SourceFacts{ImageFormat::Bmp, false, rows.truncated() ? MissingPixels(rows) + " (painted white)" : ""};
+    facts.metadata = ReadPictureMetadata(ImageFormat::Bmp, head);
     return true;
 }
 
@@ -163,11 +169,14 @@ bool IsTerminal(const std::string& path) {
     return terminal;
 }
 
-// Writes bytes encoded in memory into the output stream.
-SaveStatus WriteBytes(const std::vector<std::uint8_t>& bytes, std::FILE* file) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
-        return SaveStatus{SaveError::WriteFailed, errno};
+// Writes pieces of bytes encoded in memory into the output stream.
+SaveStatus WriteBytes(std::initializer_list<std::span<const std::uint8_t>> pieces, std::FILE* file) {
+    for (const std::span<const std::uint8_t> piece : pieces) {
+        if (std::fwrite(piece.data(), 1, piece.size(), file) != piece.size()) {
+            return SaveStatus{SaveError::WriteFailed, errno};
+        }
     }
+    if (std::fflush(file) != 0) return SaveStatus{SaveError::WriteFailed, errno};
     return SaveStatus{};
 }
 
@@ -195,6 +204,51 @@ SaveStatus SaveBmp(BMPImage& image, bool withAlpha, std::FILE* file) {
     return withAlpha && image.Depth() == 32 ? image.SaveWithAlphaToStream(file) : image.SaveToStream(file);
 }
 
+// A picture file made in memory before it is written: a PNG or JPEG file, or
+// a BMP file that embeds a profile (the bytes the BMP writer makes, behind a
+// header grown into a V5 one, then the profile), so that a large picture is
+// not copied to embed one.
+class PictureInMemory {
+public:
+    PictureInMemory() = default;
+    PictureInMemory(const PictureInMemory&) = delete;
+    PictureInMemory& operator=(const PictureInMemory&) = delete;
+    ~PictureInMemory() { std::free(saved); }
+
+    // Empty on success, else the reason for the user.
+    std::optional<std::string> Encode(const BMPImage& image, OutputFormat format, int quality, bool withAlpha,
+                                      const PictureMetadata& metadata) {
+        const bool done = format == OutputFormat::Png ? EncodePng(image, withAlpha, encoded, metadata)
+                                                      : EncodeJpeg(image, quality, encoded, metadata);
+        if (!done) return "the picture could not be encoded";
+        return std::nullopt;
+    }
+    std::optional<std::string> MakeBmp(const StreamWriter& save, std::span<const std::uint8_t> iccProfile) {
+        std::FILE* stream = open_memstream(&saved, &savedSize);
+        if (stream == nullptr) return SaveStatus{SaveError::WriteFailed, errno}.Describe();
+        SaveStatus status = save(stream);
+        if (std::fclose(stream) != 0 && status.ok()) status = SaveStatus{SaveError::WriteFailed, errno};
+        if (!status.ok()) return status.Describe();
+        head = HeadEmbeddingProfile(Saved(), iccProfile.size());
+        if (!head) return SaveStatus{SaveError::TooLarge}.Describe();
+        profile = iccProfile;
+        return std::nullopt;
+    }
+    SaveStatus Write(std::FILE* file) const {
+        if (!head) return WriteBytes({encoded}, file);
+        return WriteBytes({head->bytes, Saved().subspan(head->replaced), profile}, file);
+    }
+
+private:
+    std::span<const std::uint8_t> Saved() const { return {reinterpret_cast<const std::uint8_t*>(saved), savedSize}; }
+
+    std::vector<std::uint8_t> encoded;
+    char* saved = nullptr;  // from open_memstream
+    std::size_t savedSize = 0;
+    std::optional<ProfileHead> head;
+    std::span<const std::uint8_t> profile;
+};
+
 }  // namespace
 
 void AddPictureOptions(CLI::App& command, PictureOptions& options) {
@@ -209,6 +263,7 @@ void AddPictureOptions(CLI::App& command, PictureOptions& options) {
         ->check(WholeNumberIn(1, 100))
         ->type_name("Q");
     command.add_flag("--force", options.force, "Write a picture to a terminal all the same");
+    command.add_flag("--strip", options.strip, "Write no resolution and no colour profile");
 }
 
 std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
@@ -248,6 +303,7 @@ std::optional<std::string> ReadPictureBytes(std::span<const std::uint8_t> bytes,
     }
     if (problem) return CannotRead(name, *problem);
     NoteFullSize(image, facts);
+    facts.metadata = ReadPictureMetadata(facts.format, bytes);
     return std::nullopt;
 }
 
@@ -283,20 +339,28 @@ std::optional<std::string> OutputUsageProblem(const std::string& path, const Pic
 }
 
 std::optional<std::string> WritePicture(BMPImage& image, const std::string& path, const PictureOptions& options,
-                                        bool withAlpha, const std::function<bool()>& beforeWriting) {
+                                        bool withAlpha, const PictureMetadata& metadata,
+                                        const std::function<bool()>& beforeWriting) {
+    static const PictureMetadata kNone;
+    const PictureMetadata& kept = options.strip ? kNone : metadata;
+    image.SetResolutionPelsPerMeter(kept.resolution ? kept.resolution->xPelsPerMeter : 0,
+                                    kept.resolution ? kept.resolution->yPelsPerMeter : 0);
     const OutputFormat format = ChosenOutputFormat(path, options).value_or(OutputFormat::Bmp);
-    std::vector<std::uint8_t> bytes;
-    if (format != OutputFormat::Bmp) {
-        const bool encoded = format == OutputFormat::Png
-                                 ? EncodePng(image, withAlpha, bytes)
-                                 : EncodeJpeg(image, options.quality.value_or(kDefaultJpegQuality), bytes);
-        if (!encoded) return CannotWrite(path, "the picture could not be encoded");
+    const StreamWriter save = [&image, withAlpha](std::FILE* file) { return SaveBmp(image, withAlpha, file); };
+    // Everything but a BMP file without a profile is made in memory first.
+    const bool inMemory = format != OutputFormat::Bmp || !kept.iccProfile.empty();
+    PictureInMemory picture;
+    if (inMemory) {
+        const std::optional<std::string> problem =
+            format == OutputFormat::Bmp
+                ? picture.MakeBmp(save, kept.iccProfile)
+                : picture.Encode(image, format, options.quality.value_or(kDefaultJpegQuality), withAlpha, kept);
+        if (problem) return CannotWrite(path, *problem);
     }
     if (beforeWriting && !beforeWriting()) return CannotWrite(path, "stopped before writing");
     const std::optional<std::string> problem =
-        format == OutputFormat::Bmp
-            ? WriteOutput(path, [&image, withAlpha](std::FILE* file) { return SaveBmp(image, withAlpha, file); })
-            : WriteOutput(path, [&bytes](std::FILE* file) { return WriteBytes(bytes, file); });
+        inMemory ? WriteOutput(path, [&picture](std::FILE* file) { return picture.Write(file); })
+                 : WriteOutput(path, save);
     if (problem) return CannotWrite(path, *problem);
     return std::nullopt;
 }

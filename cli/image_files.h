@@ -11,6 +11,7 @@
 #include "bitmap/bmp_image.h"
 #include "formats/image_format.h"
 #include "formats/jpeg_codec.h"
+#include "formats/picture_metadata.h"
 
 namespace florwash {
 
@@ -28,8 +29,9 @@ struct PictureOptions {
     std::optional<OutputFormat> format;  // else by OUT's extension
     std::optional<int> quality;          // JPEG only; kDefaultJpegQuality when not given
     bool force = false;                  // write a picture to a terminal all the same
+    bool strip = false;                  // write no resolution and no colour profile
 };
-// Registers --strict, -f/--format, -q/--quality and --force on command.
+// Registers --strict, -f/--format, -q/--quality, --force and --strip on command.
 void AddPictureOptions(CLI::App& command, PictureOptions& options);
 
 // What a read picture brought with it.
@@ -46,6 +48,8 @@ struct SourceFacts {
     // that was told the size it is needed at decoded it smaller.
     std::int32_t width = 0;
     std::int32_t height = 0;
+    // The resolution and colour profile, for the output to keep.
+    PictureMetadata metadata{};
 };
 
 // For a caller about to shrink the picture: the size it will be shrunk to,
@@ -84,11 +88,16 @@ const char* OutputFormatExtension(OutputFormat format);
 // Writes image to path through WriteOutput (no partial file is ever left, an
 // earlier file is kept on failure). A PNG gets an alpha channel, and a 32-bit
 // BMP an alpha mask, only when withAlpha says the source declared one. A BMP
-// has the image's depth.
-// beforeWriting, when given, is asked after a PNG or JPEG is encoded and
-// before anything is written: false fails with nothing written.
+// has the image's depth. metadata goes into every format that holds it,
+// unless --strip: the resolution into the image itself and from there into a
+// BMP header (the default 3780 pixels per metre where there is none), a pHYs
+// chunk or the JFIF density; the profile into a V5 BMP header, an iCCP chunk
+// or APP2 segments. beforeWriting, when given, is asked after a PNG or JPEG
+// (or a BMP with a profile) is made in memory and before anything is
+// written: false fails with nothing written.
 std::optional<std::string> WritePicture(BMPImage& image, const std::string& path, const PictureOptions& options,
-                                        bool withAlpha, const std::function<bool()>& beforeWriting = {});
+                                        bool withAlpha, const PictureMetadata& metadata = {},
+                                        const std::function<bool()>& beforeWriting = {});
 
 // Prints a problem or a warning; true when there was no problem.
 bool ReportIfAny(const std::optional<std::string>& problem);

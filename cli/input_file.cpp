@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "bitmap/bmp_decoder.h"
+#include "bitmap/color_profile.h"
 #include "bitmap/file_handle.h"
 #include "bitmap/pixel_data.h"
 
@@ -34,12 +35,16 @@ bool ReadMore(std::FILE* file, std::uint64_t count, std::vector<std::uint8_t>& b
 }
 
 // How many bytes a BMP file whose first bytes are head can use: up to the
-// end of its pixel data as its headers describe it. Headers the reader
-// refuses need no more than they have; the decoder says why.
+// end of its pixel data as its headers describe it, or of its colour profile
+// when that lies further. Headers the reader refuses need no more than they
+// have; the decoder says why.
 std::uint64_t BmpBytesNeeded(const std::vector<std::uint8_t>& head) {
     const BmpInspection inspection = InspectBMP(head);
     if (!inspection.status.ok()) return head.size();
-    return std::uint64_t{inspection.description.pixelOffset} + PixelDataBound(inspection.description);
+    const std::uint64_t pixelsEnd =
+        std::uint64_t{inspection.description.pixelOffset} + PixelDataBound(inspection.description);
+    const std::optional<FileRange> profile = EmbeddedProfileRange(head);
+    return profile ? std::max(pixelsEnd, profile->End()) : pixelsEnd;
 }
 
 std::string SystemReason(const char* what, int error) { return std::string(what) + " (" + std::strerror(error) + ")"; }

@@ -46,7 +46,11 @@ std::optional<std::string> PaintFile(const std::string& input, const std::string
     }
     const bool alpha = facts.alphaDeclared && ChosenOutputFormat(output, choice.pictures) == OutputFormat::Png;
     if (alpha) CarryAlpha(images.source, images.destination);
-    return WritePicture(images.destination, output, choice.pictures, alpha, hooks.beforeWriting);
+    // The module's filter writes what the module writes: no resolution of
+    // the source's, no profile.
+    static const PictureMetadata kModuleWrites;
+    return WritePicture(images.destination, output, choice.pictures, alpha,
+                        choice.module ? kModuleWrites : facts.metadata, hooks.beforeWriting);
 }
 
 }  // namespace florwash

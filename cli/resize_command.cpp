@@ -78,7 +78,7 @@ int RunResize(const ResizeOptions& options) {
         ReportError(CannotResize(options.input, size, "not enough memory"));
         return 1;
     }
-    return ReportIfAny(WritePicture(image, options.output, options.pictures, alpha)) ? 0 : 1;
+    return ReportIfAny(WritePicture(image, options.output, options.pictures, alpha, facts.metadata)) ? 0 : 1;
 }
 
 }  // namespace

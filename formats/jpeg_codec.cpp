@@ -9,6 +9,7 @@
 #include "bitmap/image_limits.h"
 #include "formats/codec_support.h"
 #include "formats/jpeg_markers.h"
+#include "formats/jpeg_metadata.h"
 
 namespace florwash {
 
@@ -251,7 +252,8 @@ CodecStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image,
     });
 }
 
-bool EncodeJpeg(const BMPImage& image, std::int32_t quality, std::vector<std::uint8_t>& jpeg) {
+bool EncodeJpeg(const BMPImage& image, std::int32_t quality, std::vector<std::uint8_t>& jpeg,
+                const PictureMetadata& metadata) {
     jpeg.clear();
     if (quality < 1 || quality > 100) return false;
     return EncodeWithoutExceptions([&] {
@@ -267,6 +269,7 @@ bool EncodeJpeg(const BMPImage& image, std::int32_t quality, std::vector<std::ui
         const std::unique_ptr<unsigned char, decltype(&tjFree)> owned(buffer, &tjFree);
         if (error != 0 || !owned) return false;
         jpeg.assign(owned.get(), owned.get() + size);
+        AddJpegMetadata(jpeg, metadata);
         return true;
     });
 }

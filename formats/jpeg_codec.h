@@ -8,6 +8,7 @@
 
 #include "../bitmap/bmp_image.h"
 #include "codec_status.h"
+#include "picture_metadata.h"
 
 namespace florwash {
 
@@ -60,8 +61,10 @@ CodecStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image,
                        const std::function<JpegSize(JpegSize shown)>& neededSize);
 
 // Encodes image's colour (Alpha is ignored) as a baseline JPEG with standard
-// Huffman tables and 4:2:0 chroma subsampling at quality 1 ... 100. False,
-// leaving jpeg empty, for another quality or when the encoder fails.
-bool EncodeJpeg(const BMPImage& image, std::int32_t quality, std::vector<std::uint8_t>& jpeg);
+// Huffman tables and 4:2:0 chroma subsampling at quality 1 ... 100, with
+// metadata as AddJpegMetadata writes it. False, leaving jpeg empty, for
+// another quality or when the encoder fails.
+bool EncodeJpeg(const BMPImage& image, std::int32_t quality, std::vector<std::uint8_t>& jpeg,
+                const PictureMetadata& metadata = {});
 
 }  // namespace florwash

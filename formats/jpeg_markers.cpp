@@ -9,9 +9,15 @@ namespace {
 
 constexpr std::uint8_t kStartOfScan = 0xDA;
 constexpr std::uint8_t kEndOfImage = 0xD9;
+constexpr std::uint8_t kApp0 = 0xE0;
 constexpr std::uint8_t kApp1 = 0xE1;
+constexpr std::uint8_t kApp2 = 0xE2;
 constexpr std::uint16_t kOrientationTag = 0x0112;
+constexpr std::uint16_t kXResolutionTag = 0x011A;
+constexpr std::uint16_t kYResolutionTag = 0x011B;
+constexpr std::uint16_t kResolutionUnitTag = 0x0128;
 constexpr std::uint16_t kShortType = 3;
+constexpr std::uint16_t kRationalType = 5;
 
 bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view prefix) {
     return bytes.size() >= prefix.size() &&
@@ -50,31 +56,63 @@ private:
     bool littleEndian;
 };
 
-// The orientation in the first IFD, whose offset follows the 4-byte byte
-// order mark and magic number; each entry is tag, type, count and a 4-byte
-// value that holds a single SHORT in its first two bytes.
-std::int32_t ExifOrientation(std::span<const std::uint8_t> tiff) {
+// The orientation and resolution in the first IFD, whose offset follows the
+// 4-byte byte order mark and magic number. Each entry is tag, type, count
+// and a 4-byte value that holds a single SHORT in its first two bytes, or
+// the offset of a RATIONAL (numerator, denominator). The first entry of a
+// tag counts.
+void ReadExif(std::span<const std::uint8_t> tiff, JpegMarkers& markers) {
     const TiffReader reader(tiff);
-    if (!reader.Valid()) return 1;
+    if (!reader.Valid()) return;
     const std::uint64_t directory = reader.Read32(4);
     const std::uint32_t entries = reader.Read16(directory);
+    bool sawOrientation = false, sawUnit = false;
+    std::optional<ExifRational> x, y;
+    ExifResolution resolution;
     for (std::uint64_t entry = directory + 2, i = 0; i < entries && entry + 12 <= reader.Size(); ++i, entry += 12) {
-        if (reader.Read16(entry) == kOrientationTag && reader.Read16(entry + 2) == kShortType) {
+        const std::uint32_t tag = reader.Read16(entry), type = reader.Read16(entry + 2);
+        if (tag == kOrientationTag && type == kShortType && !sawOrientation) {
+            sawOrientation = true;
             const std::uint32_t value = reader.Read16(entry + 8);
-            return value >= 1 && value <= 8 ? static_cast<std::int32_t>(value) : 1;
+            markers.orientation = value >= 1 && value <= 8 ? static_cast<std::int32_t>(value) : 1;
+        } else if ((tag == kXResolutionTag || tag == kYResolutionTag) && type == kRationalType) {
+            std::optional<ExifRational>& axis = tag == kXResolutionTag ? x : y;
+            const std::uint64_t at = reader.Read32(entry + 8);
+            if (!axis) axis = ExifRational{reader.Read32(at), reader.Read32(at + 4)};
+        } else if (tag == kResolutionUnitTag && type == kShortType && !sawUnit) {
+            sawUnit = true;
+            resolution.unit = static_cast<std::uint16_t>(reader.Read16(entry + 8));
         }
     }
-    return 1;
+    if (x && y) {
+        resolution.x = *x;
+        resolution.y = *y;
+        markers.exifResolution = resolution;
+    }
+}
+
+std::uint16_t BigEndian16(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+}
+
+// "JFIF\0", the version (2 bytes), then units and the two densities.
+void NoteJfif(std::span<const std::uint8_t> payload, JpegMarkers& markers) {
+    if (markers.density || payload.size() < 12) return;
+    markers.density = JfifDensity{payload[7], BigEndian16(payload, 8), BigEndian16(payload, 10)};
 }
 
 void NoteSegment(std::uint8_t marker, std::span<const std::uint8_t> payload, bool& sawExif, JpegMarkers& markers) {
     using namespace std::string_view_literals;
     if (StartOfFrame(marker)) {
         markers.frameMarker = marker;
+    } else if (marker == kApp0 && StartsWith(payload, kJfifName)) {
+        NoteJfif(payload, markers);
     } else if (marker == kApp1 && !sawExif && StartsWith(payload, "Exif\0\0"sv)) {
         // Only the first EXIF segment counts, as for other readers.
         sawExif = true;
-        markers.orientation = ExifOrientation(payload.subspan(6));
+        ReadExif(payload.subspan(6), markers);
+    } else if (marker == kApp2 && StartsWith(payload, kIccName)) {
+        markers.iccChunks.push_back(payload.subspan(kIccName.size()));
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <spng.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 #include "bitmap/image_limits.h"
@@ -125,7 +127,44 @@ int DecodeSixteenBit(spng_ctx* context, BMPImage& image, bool keepAlpha) {
     return error;
 }
 
+// The name written with a profile; readers go by the bytes, not the name.
+constexpr char kProfileName[] = "ICC Profile";
+constexpr std::uint8_t kUnitMetre = 1;
+
+bool SetMetadata(spng_ctx* context, const PictureMetadata& metadata) {
+    if (metadata.resolution) {
+        spng_phys phys{static_cast<std::uint32_t>(metadata.resolution->xPelsPerMeter),
+                       static_cast<std::uint32_t>(metadata.resolution->yPelsPerMeter), kUnitMetre};
+        if (spng_set_phys(context, &phys) != 0) return false;
+    }
+    if (!metadata.iccProfile.empty()) {
+        spng_iccp iccp{};
+        std::copy(std::begin(kProfileName), std::end(kProfileName), iccp.profile_name);
+        iccp.profile_len = metadata.iccProfile.size();
+        // The encoder only reads the profile.
+        iccp.profile = reinterpret_cast<char*>(const_cast<std::uint8_t*>(metadata.iccProfile.data()));
+        if (spng_set_iccp(context, &iccp) != 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+PictureMetadata ReadPngMetadata(std::span<const std::uint8_t> bytes) {
+    Context context;
+    spng_ihdr header{};
+    PictureMetadata metadata;
+    if (!OpenPng(bytes, context, header).ok()) return metadata;
+    spng_phys phys{};
+    if (spng_get_phys(context.get(), &phys) == 0 && phys.unit_specifier == kUnitMetre) {
+        metadata.resolution = ResolutionOf(phys.ppu_x, phys.ppu_y);
+    }
+    spng_iccp iccp{};
+    if (spng_get_iccp(context.get(), &iccp) == 0 && iccp.profile != nullptr) {
+        metadata.iccProfile.assign(iccp.profile, iccp.profile + iccp.profile_len);
+    }
+    return metadata;
+}
 
 CodecStatus ReadPngFacts(std::span<const std::uint8_t> bytes, PngFacts& facts) {
     return DecodeWithoutExceptions(kFormat, [&] {
@@ -165,7 +204,7 @@ CodecStatus DecodePng(std::span<const std::uint8_t> bytes, BMPImage& image) {
     });
 }
 
-bool EncodePng(const BMPImage& image, bool withAlpha, std::vector<std::uint8_t>& png) {
+bool EncodePng(const BMPImage& image, bool withAlpha, std::vector<std::uint8_t>& png, const PictureMetadata& metadata) {
     png.clear();
     return EncodeWithoutExceptions([&] {
         Context context(spng_ctx_new(SPNG_CTX_ENCODER));
@@ -178,7 +217,7 @@ bool EncodePng(const BMPImage& image, bool withAlpha, std::vector<std::uint8_t>&
         header.height = static_cast<std::uint32_t>(image.Height());
         header.bit_depth = 8;
         header.color_type = withAlpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
-        if (spng_set_ihdr(context.get(), &header) != 0 ||
+        if (spng_set_ihdr(context.get(), &header) != 0 || !SetMetadata(context.get(), metadata) ||
             spng_encode_image(context.get(), nullptr, 0, SPNG_FMT_PNG,
                               SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0) {
             return false;

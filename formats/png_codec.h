@@ -7,6 +7,7 @@
 
 #include "../bitmap/bmp_image.h"
 #include "codec_status.h"
+#include "picture_metadata.h"
 
 namespace florwash {
 
@@ -39,9 +40,16 @@ CodecStatus ReadPngFacts(std::span<const std::uint8_t> bytes, PngFacts& facts);
 // failure the image holds no meaningful picture.
 CodecStatus DecodePng(std::span<const std::uint8_t> bytes, BMPImage& image);
 
+// The pHYs chunk's resolution when its unit is the metre, and the iCCP
+// chunk's profile, decompressed. Empty parts for what is absent or damaged.
+PictureMetadata ReadPngMetadata(std::span<const std::uint8_t> bytes);
+
 // Encodes image as an 8-bit PNG: truecolour with alpha (the Alpha bytes as
-// they are) when withAlpha, truecolour otherwise. False, leaving png empty,
-// when the encoder fails or memory runs out.
-bool EncodePng(const BMPImage& image, bool withAlpha, std::vector<std::uint8_t>& png);
+// they are) when withAlpha, truecolour otherwise, with metadata's resolution
+// as a pHYs chunk in metres and its profile as an iCCP chunk. False, leaving
+// png empty, when the encoder fails (a profile it refuses, say) or memory
+// runs out.
+bool EncodePng(const BMPImage& image, bool withAlpha, std::vector<std::uint8_t>& png,
+               const PictureMetadata& metadata = {});
 
 }  // namespace florwash

@@ -1,7 +1,9 @@
-// Any bytes as a picture file: detection, the header facts and the PNG and
-// JPEG decoders must answer with a status and without fault. What decodes
-// must come back exactly through the PNG encoder, and at its size through the
-// JPEG encoder.
+// Any bytes as a picture file: detection, the header facts, the metadata
+// readers and the PNG and JPEG decoders must answer with a status and without
+// fault. What decodes must come back exactly through the PNG encoder, and at
+// its size through the JPEG encoder; the metadata of any file must come back
+// from both encoders: the profile byte for byte, the resolution exactly from
+// PNG and from JPEG as the density it is written as reads.
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +14,7 @@
 
 #include "bitmap/bmp_image.h"
 #include "formats/jpeg_codec.h"
+#include "formats/jpeg_metadata.h"
 #include "formats/png_codec.h"
 
 using namespace florwash;
@@ -84,12 +87,29 @@ void CheckRoundTrips(const BMPImage& image, bool alpha) {
     }
 }
 
+void CheckMetadataRoundTrips(const PictureMetadata& metadata) {
+    const BMPImage image;
+    std::vector<std::uint8_t> encoded;
+    if (!EncodePng(image, false, encoded, metadata)) std::abort();
+    const PictureMetadata png = ReadPngMetadata(encoded);
+    if (png.resolution != metadata.resolution || png.iccProfile != metadata.iccProfile) std::abort();
+
+    if (!EncodeJpeg(image, kDefaultJpegQuality, encoded, metadata)) std::abort();
+    const PictureMetadata jpeg = ReadJpegMetadata(encoded);
+    const std::optional<JfifDensity> density = metadata.resolution ? DensityFor(*metadata.resolution) : std::nullopt;
+    if (jpeg.resolution != (density ? ResolutionOfDensity(*density) : std::nullopt) ||
+        jpeg.iccProfile != metadata.iccProfile) {
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     const ImageFormat format = DetectFormat(bytes);
     if (format != SignatureFormat(bytes)) std::abort();
+    CheckMetadataRoundTrips(ReadPictureMetadata(format, bytes));
     if (format != ImageFormat::Png && format != ImageFormat::Jpeg) return 0;
     BMPImage image;
     const CodecStatus status = Decode(bytes, format, image);

@@ -57,16 +57,20 @@ done
 
 # Picture files for the format layer: a PNG of each colour type (with 16-bit,
 # palette, interlaced and tRNS ones), each kind of JPEG, one turned by its
-# EXIF orientation, and files cut inside the image data or forged larger.
+# EXIF orientation, files with a resolution and a colour profile, and files
+# cut inside the image data or forged larger.
 mkdir -p corpus/formats
 formats=../tests/fixtures/formats
 for name in png-grey-1 png-grey-alpha-16 png-truecolour-8-trns png-truecolour-alpha-16-interlaced png-indexed-4-trns \
-    png-indexed-8-interlaced; do
+    png-indexed-8-interlaced metadata-a98; do
     cp "$formats/$name.png" corpus/formats/
 done
-for name in jpeg-baseline-420 jpeg-progressive-420 jpeg-grey jpeg-cmyk jpeg-ycck jpeg-orientation-6; do
+for name in jpeg-baseline-420 jpeg-progressive-420 jpeg-grey jpeg-cmyk jpeg-ycck jpeg-orientation-6 metadata-a98 \
+    metadata-a98-3-segments metadata-orientation-6 metadata-exif-resolution; do
     cp "$formats/$name.jpg" corpus/formats/
 done
+# A V5 BMP file with an embedded profile, for the metadata readers.
+cp "$formats/metadata-a98.bmp" corpus/formats/
 png=$formats/png-truecolour-8.png
 head -c $(($(stat -c %s "$png") - 20)) "$png" > corpus/formats/png-cut-in-image-data.png
 jpeg=$formats/jpeg-progressive-420.jpg

@@ -21,7 +21,9 @@ def pillow(path):
     [(SAMPLES / "rose.bmp", 3, 32), (SAMPLES / "chelsea.jpg", 5, 256), (SAMPLES / "rose.bmp", 1, 2)],
 )
 def test_oil_paint_equals_the_tool_byte_for_byte(tmp_path, tool, source, radius, levels):
-    printed = tool("paint", "--radius", radius, "--levels", levels, source, tmp_path / "tool.bmp")
+    # An array carries no resolution or profile; the tool keeps the file's
+    # (chelsea.jpg has 28 dots per centimetre) unless told to strip them.
+    printed = tool("paint", "--radius", radius, "--levels", levels, "--strip", source, tmp_path / "tool.bmp")
     assert printed.returncode == 0, printed.stderr
     painted = florwash.oil_paint(florwash.read(source), radius=radius, levels=levels, threads=2)
     florwash.write(tmp_path / "python.bmp", painted)

@@ -416,6 +416,22 @@ TEST(InspectBMP, DescribesTheHeaders) {
 
 // The stream reader on a pipe that never ends: it reads what the headers
 // allow and decodes the same image as DecodeBMP.
+// The image gets the header's pixels per metre as stored, not rounded
+// through whole dots per inch (2835 would become 2834, 3937 3897).
+TEST(DecodeBMP, KeepsTheResolutionExactly) {
+    for (const auto& [x, y] : {std::pair{2835, 2835}, {3937, 4724}, {1, 39}, {0, 0}, {-3780, 12345}}) {
+        SCOPED_TRACE(x);
+        BmpLayout layout;
+        layout.xPelsPerMeter = x;
+        layout.yPelsPerMeter = y;
+        layout.pixelData.assign(4, 0);
+        BMPImage image;
+        ASSERT_TRUE(Decode(BuildBmp(layout), image).ok());
+        EXPECT_EQ(image.XPelsPerMeter(), x);
+        EXPECT_EQ(image.YPelsPerMeter(), y);
+    }
+}
+
 TEST(ReadBMP, ReadsOnlyWhatThePixelsNeedFromAnEndlessPipe) {
     TempDir dir;
     BmpLayout rle;

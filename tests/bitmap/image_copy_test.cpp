@@ -120,4 +120,32 @@ TEST(Resolution, SetResolutionDPITruncatesAndSaturates) {
     }
 }
 
+// The exact setter stores what it is given; Save writes it as it stands and
+// the dots-per-inch queries read it as they read a loaded value.
+TEST(Resolution, SetResolutionPelsPerMeterStoresExactlyAndSaveWritesIt) {
+    TempDir dir;
+    struct Case {
+        std::int32_t x, y;
+        std::uint32_t savedX, savedY;
+        std::int32_t dpiX, dpiY;
+    };
+    const Case cases[] = {{3937, 4724, 3937, 4724, 99, 119},
+                          {2835, 1, 2835, 1, 72, 0},
+                          {0, 0, 3780, 3780, 96, 96},
+                          {-7, INT32_MAX, 0xFFFFFFF9u, 0x7FFFFFFFu, 0, 54546084}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        BMPImage image;
+        image.SetResolutionPelsPerMeter(c.x, c.y);
+        EXPECT_EQ(image.XPelsPerMeter(), c.x);
+        EXPECT_EQ(image.YPelsPerMeter(), c.y);
+        ASSERT_TRUE(image.Save((dir / "r.bmp").c_str()));
+        const Bytes saved = ReadBytes(dir / "r.bmp");
+        EXPECT_EQ(ReadLE(saved, 38, 4), c.savedX);
+        EXPECT_EQ(ReadLE(saved, 42, 4), c.savedY);
+        EXPECT_EQ(image.HorizontalDPI(), c.dpiX);
+        EXPECT_EQ(image.VerticalDPI(), c.dpiY);
+    }
+}
+
 }  // namespace
