@@ -10,6 +10,9 @@
 
 namespace florwash {
 
+class ByteSource;
+struct DecodeOptions;
+
 // An in-memory image of 1, 4, 8, 16, 24 or 32 bits per pixel.
 //
 // The image always holds full four-byte pixels whatever its depth; the depth
@@ -70,9 +73,7 @@ public:
     // Row access without clamping, for codecs and filters: row must lie in
     // 0 ... Height() - 1, and the row holds Width() pixels.
     Pixel* Row(std::int32_t row) { return pixels + static_cast<std::size_t>(row) * width; }
-    const Pixel* Row(std::int32_t row) const {
-        return pixels + static_cast<std::size_t>(row) * width;
-    }
+    const Pixel* Row(std::int32_t row) const { return pixels + static_cast<std::size_t>(row) * width; }
 
     // Sets the depth (1, 4, 8, 16, 24 or 32; anything else returns false and
     // changes nothing). Indexed depths get the standard palette afresh, even
@@ -85,6 +86,8 @@ public:
     // 1, the pixel count exceeds kMaxPixelCount, or the memory cannot be had.
     // Depth, palette and resolution are kept.
     bool SetDimensions(std::int32_t width, std::int32_t height);
+    // The same with another pixel limit than kMaxPixelCount.
+    bool SetDimensions(std::int32_t width, std::int32_t height, std::int64_t maxPixels);
 
     // Palette entry index, all four bytes; white when the image has no palette
     // or the index is outside it.
@@ -106,6 +109,7 @@ public:
     // pixel rows end early (the rows not read stay white). On false the image
     // is 1 x 1 at depth 1, except that a file not starting with "BM" leaves it
     // untouched. LoadWithStatus does the same and says why a file was refused.
+    // Both are the Exact profile of ReadBMPFile (bmp_decoder.h).
     bool Load(const char* path);
     LoadStatus LoadWithStatus(const char* path);
 
@@ -144,14 +148,17 @@ private:
     bool HasPalette() const { return IsIndexedDepth(bitDepth); }
     const Pixel& ClampedAt(std::int32_t column, std::int32_t row) const;
     void ReleasePixels();
-    // SetDimensions without making the pixels white: their values are then
-    // unset until the caller gives every one of them a value.
-    bool ReplacePixels(std::int32_t width, std::int32_t height);
     // Makes rows first ... end - 1 white with Alpha 0.
     void WhitenRows(std::int32_t first, std::int32_t end);
-    void ReadPalette(std::int32_t entries, std::FILE* file);
-    void ReadRows(std::FILE* file);
-    std::int32_t DecodeStoredRows(std::FILE* file);
+    // SetDimensions without making the pixels white: their values are then
+    // unset until the caller gives every one of them a value.
+    bool ReplacePixels(std::int32_t width, std::int32_t height, std::int64_t maxPixels);
+    // The Exact profile of the reader (bmp_reader.cpp), which fills the
+    // image's storage directly as Load always has.
+    friend DecodeStatus ReadExactProfile(ByteSource& source, BMPImage& image, const DecodeOptions& options);
+    void Refuse();
+    void ReadPalette(std::int32_t entries, ByteSource& source);
+    std::int32_t DecodeStoredRows(ByteSource& source);
     bool WriteColorSection(std::FILE* file) const;
     bool WriteRows(std::FILE* file) const;
 

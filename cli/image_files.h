@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
 #include "bitmap/bmp_image.h"
+#include "bitmap/image_limits.h"
 #include "formats/image_format.h"
 #include "formats/jpeg_codec.h"
 
@@ -21,8 +24,11 @@ enum class OutputFormat { Bmp, Png, Jpeg };
 
 // The options every command that reads and writes pictures takes.
 struct PictureOptions {
-    bool strict = false;                 // pixel data that ends early is an error
-    std::optional<OutputFormat> format;  // else by OUT's extension
+    // Pixel data that ends early or RLE runs past their rows, and a BMP file
+    // only the module's reading takes, are errors, not warnings.
+    bool strict = false;
+    std::int64_t maxPixels = kMaxPixelCount;  // larger pictures are refused
+    std::optional<OutputFormat> format;       // else by OUT's extension
     int quality = kDefaultJpegQuality;
 };
 // Registers --strict, --format and --quality on command.
@@ -40,12 +46,18 @@ struct SourceFacts {
     std::string warning;
 };
 
-// Reads path ("-": standard input) into image. A BMP file goes through the
-// complete reader; with moduleLoader it goes first through Load, so that the
-// pixels are those the module paints, and through the complete reader only
-// when Load refuses it.
+// Reads path ("-": standard input) into image, BMP, PNG or JPEG told by the
+// first bytes, in one pass over the file. A BMP file goes through the
+// library's reader in one call: its complete profile, or with moduleLoader
+// its exact profile (Load's reading, so that the pixels are those the module
+// paints) when the module's rules take the file, else the complete one.
 std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
                                        bool moduleLoader, SourceFacts& facts);
+// The same for a file held in memory, named name in messages: the same
+// picture, errors and warnings as ReadPicture gives for a file of these bytes.
+std::optional<std::string> ReadPictureBytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                                            BMPImage& image, const PictureOptions& options, bool moduleLoader,
+                                            SourceFacts& facts);
 
 // The format OUT is written in: --format, else .png, .jpg or .jpeg (in any
 // case), else BMP.

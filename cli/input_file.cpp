@@ -2,18 +2,22 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include "bitmap/bmp_decoder.h"
-#include "bitmap/file_handle.h"
 #include "bitmap/pixel_data.h"
 
 namespace florwash {
 
 namespace {
+
+// The most bytes read from a PNG or JPEG input: more than any picture within
+// the pixel limit needs, so an endless stream ends in a message, not in all
+// the memory there is.
+constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{2} << 30;
+
+std::string SystemReason(const char* what, int error) { return std::string(what) + " (" + std::strerror(error) + ")"; }
 
 // Appends up to count more bytes from file, fewer at its end; false when the
 // stream reports an error.
@@ -31,57 +35,53 @@ bool ReadMore(std::FILE* file, std::uint64_t count, std::vector<std::uint8_t>& b
     return std::ferror(file) == 0;
 }
 
-// How many bytes a BMP file whose first bytes are head can use: up to the
-// end of its pixel data as its headers describe it. Headers the reader
-// refuses need no more than they have; the decoder says why.
-std::uint64_t BmpBytesNeeded(const std::vector<std::uint8_t>& head) {
-    const BmpInspection inspection = InspectBMP(head);
-    if (!inspection.status.ok()) return head.size();
-    return std::uint64_t{inspection.description.pixelOffset} + PixelDataBound(inspection.description);
-}
-
-std::string SystemReason(const char* what, int error) { return std::string(what) + " (" + std::strerror(error) + ")"; }
-
-std::optional<std::string> ReadStream(std::FILE* file, InputBytes& input) {
-    std::vector<std::uint8_t>& bytes = input.bytes;
-    bytes.clear();
-    bytes.reserve(kMostHeaderBytes);
-    if (!ReadMore(file, kMostHeaderBytes, bytes)) return SystemReason("cannot be read", errno);
-    if (bytes.empty()) return "is empty";
-    input.format = DetectFormat(bytes);
-    switch (input.format) {
-        case ImageFormat::Bmp: {
-            const std::uint64_t needed = BmpBytesNeeded(bytes);
-            if (needed > bytes.size() && !ReadMore(file, needed - bytes.size(), bytes)) {
-                return SystemReason("cannot be read", errno);
-            }
-            return std::nullopt;
-        }
-        case ImageFormat::Png:
-        case ImageFormat::Jpeg:
-            if (!ReadMore(file, kMaxPictureFileBytes + 1 - bytes.size(), bytes)) {
-                return SystemReason("cannot be read", errno);
-            }
-            if (bytes.size() > kMaxPictureFileBytes) return "larger than the 2 GiB this tool reads";
-            return std::nullopt;
-        default:
-            return std::string(FormatDescription(input.format));
-    }
-}
-
 }  // namespace
 
-std::optional<std::string> ReadInputBytes(const std::string& path, InputBytes& input) {
+std::optional<std::string> Input::Open(const std::string& path) {
     if (path == "-") {
-        return ReadStream(stdin, input);
+        stream = stdin;
+    } else {
+        // A directory opens for reading on Linux and then reads as nothing.
+        std::error_code error;
+        if (std::filesystem::is_directory(path, error)) return "is a directory";
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr) return SystemReason("cannot be opened", errno);
+        opened.emplace(file);
+        stream = file;
     }
-    // A directory opens for reading on Linux and then reads as nothing.
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return "is a directory";
-    std::FILE* opened = std::fopen(path.c_str(), "rb");
-    if (opened == nullptr) return SystemReason("cannot be opened", errno);
-    const FileHandle file(opened);
-    return ReadStream(file.get(), input);
+    // Every format this tool reads tells itself, and a BMP file its headers
+    // and palette, within these first bytes.
+    head.reserve(kMostHeaderBytes);
+    if (!ReadMore(stream, kMostHeaderBytes, head)) return SystemReason("cannot be read", errno);
+    first = head;
+    return ReadFirst();
+}
+
+std::optional<std::string> Input::Open(std::span<const std::uint8_t> bytes) {
+    first = bytes;
+    return ReadFirst();
+}
+
+std::optional<std::string> Input::ReadFirst() {
+    if (first.empty()) return "is empty";
+    format = DetectFormat(first);
+    switch (format) {
+        case ImageFormat::Bmp:
+        case ImageFormat::Png:
+        case ImageFormat::Jpeg:
+            return std::nullopt;
+        default:
+            return std::string(FormatDescription(format));
+    }
+}
+
+std::optional<std::string> Input::ReadAll(std::vector<std::uint8_t>& all) const {
+    all.assign(first.begin(), first.end());
+    if (stream != nullptr && !ReadMore(stream, kMaxPictureFileBytes + 1 - all.size(), all)) {
+        return SystemReason("cannot be read", errno);
+    }
+    if (all.size() > kMaxPictureFileBytes) return "larger than the 2 GiB this tool reads";
+    return std::nullopt;
 }
 
 }  // namespace florwash

@@ -83,7 +83,7 @@ TEST_F(InfoTest, JsonGivesOneObjectPerFileWithWhatProbesAndLoaderSay) {
         {"one.bmp", 9, 2, 1, 0, 2, 3780, 3780, 96, 96, true, ""},
         {"long-header.bmp", 2, 2, 8, 0, 256, 3780, 3780, 96, 96, true, ""},
         {"low.bmp", 2, 2, 4, 0, 0, 3780, 3780, 96, 96, true, ""},
-        {"rle.bmp", 4, 4, 8, 1, 256, 3780, 3780, 96, 96, false, "unsupported compression 1"},
+        {"rle.bmp", 4, 4, 8, 1, 256, 3780, 3780, 96, 96, false, "RLE8 is not supported"},
     };
     std::vector<std::string> arguments{"--json"};
     for (const Want& want : wants) arguments.push_back(Path(want.name));
@@ -203,7 +203,8 @@ TEST_F(InfoTest, OtherFormatsAreNamedWithoutHeaderFields) {
         {{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R'}, "PNG", "truncated PNG data"},
         {{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0}, "JPEG", "truncated JPEG data"},
         {{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, "", "a GIF file"},
-        {{'<', '!', 'D', 'O', 'C', 'T', 'Y', 'P', 'E', ' ', 'h', 't', 'm', 'l', '>'}, "",
+        {{'<', '!', 'D', 'O', 'C', 'T', 'Y', 'P', 'E', ' ', 'h', 't', 'm', 'l', '>'},
+         "",
          "not a picture this tool reads"},
     };
     for (const Case& c : cases) {
@@ -213,12 +214,15 @@ TEST_F(InfoTest, OtherFormatsAreNamedWithoutHeaderFields) {
         EXPECT_EQ(text.exitCode, 1);
         const std::string size = std::to_string(c.bytes.size());
         EXPECT_EQ(text.out, Path("renamed.bmp") + "\n" +
-                                (c.format.empty() ? ""
-                                                  : "  format           " + c.format + "\n  file size        " + size +
-                                                        " bytes\n") +
+                                (c.format.empty()
+                                     ? ""
+                                     : "  format           " + c.format + "\n  file size        " + size + " bytes\n") +
                                 "  reads            no: " + c.reason + "\n");
         const json object = Parse(Info({"--json", Path("renamed.bmp")}).out);
-        json want{{"path", Path("renamed.bmp")}, {"reads", false}, {"read_reason", c.reason}, {"loads", false},
+        json want{{"path", Path("renamed.bmp")},
+                  {"reads", false},
+                  {"read_reason", c.reason},
+                  {"loads", false},
                   {"reason", c.reason}};
         if (!c.format.empty()) {
             want["format"] = c.format;
