@@ -138,6 +138,16 @@ void AddJpegFacts(const std::vector<std::uint8_t>& bytes, FileFacts& facts) {
     AddCodecVerdict(status, facts);
 }
 
+// Bytes of the input after those read, read and dropped, so that a file and
+// a pipe of it have one size.
+std::uint64_t RestOfStream(const Input& input) {
+    std::uint64_t count = 0;
+    if (input.Rest() == nullptr) return count;
+    std::vector<std::uint8_t> scratch(std::size_t{1} << 16);
+    while (const std::size_t got = std::fread(scratch.data(), 1, scratch.size(), input.Rest())) count += got;
+    return count;
+}
+
 // The bytes of a BMP file that its readers can use: up to the end of the
 // pixel data as its headers describe it, for either profile that takes it.
 std::optional<std::string> ReadBmpBytes(const Input& input, std::vector<std::uint8_t>& bytes) {
@@ -182,12 +192,7 @@ FileFacts GatherFileFacts(const std::string& path) {
             AddJpegFacts(bytes, facts);
             break;
     }
-    // A BMP file is read only as far as its pixel data reaches: a regular
-    // file's size is its own; a stream's is what was read.
-    std::error_code error;
-    const std::uintmax_t regular =
-        std::filesystem::is_regular_file(path, error) ? std::filesystem::file_size(path, error) : 0;
-    const auto size = static_cast<std::int64_t>(regular > 0 && !error ? regular : bytes.size());
+    const auto size = static_cast<std::int64_t>(bytes.size() + RestOfStream(input));
     facts.facts.push_back(Fact{"file size", std::to_string(size) + " bytes", "file_size", size});
     return facts;
 }
