@@ -37,6 +37,9 @@ public:
     // resolution 3780, which is why the source is not const. When the pixels
     // cannot be allocated the copy stays 1 x 1; compare sizes to tell.
     BMPImage(BMPImage& source);
+    // The same copy of a const source, whose unset resolution is then left
+    // unset (the copy still gets 3780's 96 dots per inch, 3779).
+    BMPImage(const BMPImage& source);
     // The library never assigns one image to another.
     BMPImage& operator=(const BMPImage&) = delete;
 
@@ -119,11 +122,14 @@ public:
     // a write fails, or the file would exceed 4 GiB (then nothing is created).
     bool Save(const char* path);
     SaveStatus SaveWithStatus(const char* path);
+    // Saving changes nothing in the image, so a const image saves too.
+    bool Save(const char* path) const;
+    SaveStatus SaveWithStatus(const char* path) const;
     // The same bytes written into an open stream, which is flushed but left
     // open: for writers that choose where the bytes go (a temporary file,
     // standard output). Nothing is written for an image too large for the
     // format.
-    SaveStatus SaveToStream(std::FILE* file);
+    SaveStatus SaveToStream(std::FILE* file) const;
 
     // Row codecs: (stored row bytes, their length, image row). Each returns
     // false, touching neither image nor buffer, when length is too short for
@@ -148,6 +154,7 @@ private:
     bool HasPalette() const { return IsIndexedDepth(bitDepth); }
     const Pixel& ClampedAt(std::int32_t column, std::int32_t row) const;
     void ReleasePixels();
+    void CopyFrom(const BMPImage& source, std::int32_t horizontalDPI, std::int32_t verticalDPI);
     // Makes rows first ... end - 1 white with Alpha 0.
     void WhitenRows(std::int32_t first, std::int32_t end);
     // SetDimensions without making the pixels white: their values are then

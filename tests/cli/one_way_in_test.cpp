@@ -230,3 +230,34 @@ TEST_F(OneWayIn, DamagedFilesAreRefusedWarnedOrReadRight) {
 }
 
 }  // namespace
+
+namespace {
+
+// --max-pixels lowers (or raises) the limit for one run, before anything is
+// allocated; the message names the limit given.
+TEST(MaxPixels, RefusesLargerPicturesInEveryFormat) {
+    TempDir dir;
+    for (const char* name : {"truecolor-24bit.bmp", "formats/png-grey-1.png"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path in = kFixtures / name;
+        BMPImage image;
+        SourceFacts facts;
+        ASSERT_FALSE(ReadPicture(in.string(), image, PictureOptions{}, false, facts));
+        const std::int64_t pixels = std::int64_t{image.Width()} * image.Height();
+        const std::string out = (dir / "out.bmp").string();
+        std::filesystem::remove(out);
+        const ProcessResult refused =
+            RunProcess(FLORWASH_CLI_PATH, {"convert", "--max-pixels", std::to_string(pixels - 1), in.string(), out});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.err, "florwash: cannot read '" + in.string() + "': too large: " +
+                                   std::to_string(image.Width()) + " \u00d7 " + std::to_string(image.Height()) +
+                                   " pixels, the limit is " + std::to_string(pixels - 1) + " pixels\n");
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_EQ(RunProcess(FLORWASH_CLI_PATH, {"convert", "--max-pixels", std::to_string(pixels), in.string(), out})
+                      .exitCode,
+                  0);
+    }
+    EXPECT_EQ(RunProcess(FLORWASH_CLI_PATH, {"convert", "--max-pixels", "0", "a.bmp", "b.bmp"}).exitCode, 2);
+}
+
+}  // namespace
