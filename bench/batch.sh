@@ -23,8 +23,8 @@ seconds() {
     awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }
 
-for options in "--radius 5 --levels 256" ""; do
-    label=${options:-"module filter"}
+for options in "--radius 5 --levels 256" "--module"; do
+    label=$options
     for jobs in 1 2; do
         for _ in $(seq "$repetitions"); do
             rm -rf "$work/out"

@@ -77,7 +77,7 @@ fi
 # Sets the array `command` to the command line of the named run.
 command_for() {
     case $1 in
-        florwash) command=("$florwash" paint "$work/in.bmp" "$work/out-florwash.bmp") ;;
+        florwash) command=("$florwash" paint --module "$work/in.bmp" "$work/out-florwash.bmp") ;;
         florwash-oil-1) command=("$florwash" paint --radius 5 --levels 256 --threads 1 "$work/in.bmp" "$work/out-oil.bmp") ;;
         florwash-oil) command=("$florwash" paint --radius 5 --levels 256 "$work/in.bmp" "$work/out-oil.bmp") ;;
         opencv-oil-1) command=("$python" -c "$opencv_oil" 1 "$work/in.bmp" "$work/out-opencv.bmp") ;;

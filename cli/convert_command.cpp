@@ -22,13 +22,19 @@ struct ConvertOptions {
     PictureOptions pictures;
 };
 
-int RunConvert(const ConvertOptions& options) {
-    const bool bmp = ChosenOutputFormat(options.output, options.pictures) == OutputFormat::Bmp;
-    if (!bmp && (options.depth || options.grayscale)) {
-        ReportError("--depth and --grayscale are for BMP output; '" + options.output + "' is written as " +
-                    (ChosenOutputFormat(options.output, options.pictures) == OutputFormat::Png ? "PNG" : "JPEG"));
-        return 2;
+std::optional<std::string> UsageProblem(const ConvertOptions& options) {
+    if (options.input.empty() || options.output.empty()) return "convert needs IN and OUT";
+    if (const auto problem = OutputUsageProblem(options.output, options.pictures)) return problem;
+    const OutputFormat format = *ChosenOutputFormat(options.output, options.pictures);
+    if (format != OutputFormat::Bmp && (options.depth || options.grayscale)) {
+        return "--depth and --grayscale are for BMP output; '" + options.output + "' is written as " +
+               OutputFormatName(format);
     }
+    return std::nullopt;
+}
+
+int RunConvert(const ConvertOptions& options) {
+    if (const auto problem = UsageProblem(options)) return ReportUsageError("convert", *problem);
     BMPImage image;
     SourceFacts facts;
     if (!ReportIfAny(ReadPicture(options.input, image, options.pictures, /*moduleLoader=*/false, facts))) {
@@ -45,8 +51,7 @@ int RunConvert(const ConvertOptions& options) {
     // nearest its brightness.
     if (options.grayscale) {
         if (!SetGrayscalePalette(image)) {
-            ReportError("--grayscale needs an indexed output (--depth 1, 4 or 8)");
-            return 2;
+            return ReportUsageError("convert", "--grayscale needs an indexed output (--depth 1, 4 or 8)");
         }
         ReplaceWithLuma(image);
     }
@@ -57,13 +62,15 @@ int RunConvert(const ConvertOptions& options) {
 
 void AddConvertCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<ConvertOptions>();
-    CLI::App* command =
-        app.add_subcommand("convert", "Re-encode a picture: a BMP file at another bit depth, or as PNG or JPEG");
-    command->add_option("IN", options->input, "BMP, PNG or JPEG file to read (- for standard input)")->required();
-    command->add_option("OUT", options->output, "File to write (- for standard output)")->required();
-    command->add_option("--depth", options->depth, "Bits per pixel of a BMP OUT (default: the source's)")
-        ->check(WholeNumber())
-        ->check(CLI::IsMember({1, 4, 8, 16, 24, 32}));
+    CLI::App* command = app.add_subcommand(
+        "convert", "Read a BMP, PNG or JPEG picture and write it as BMP (at any bit depth), PNG or JPEG");
+    command->add_option("IN", options->input, "BMP, PNG or JPEG file to read (- for standard input)")->type_name("");
+    command->add_option("OUT", options->output, "File to write (- for standard output)")->type_name("");
+    command
+        ->add_option("--depth", options->depth,
+                     "Bits per pixel of a BMP OUT: 1, 4, 8, 16, 24 or 32 (default: the source's)")
+        ->check(WholeNumberOneOf({1, 4, 8, 16, 24, 32}))
+        ->type_name("N");
     command->add_flag("--grayscale", options->grayscale, "Give an indexed OUT an even grey palette");
     AddPictureOptions(*command, options->pictures);
     command->callback([options, &exitCode] { exitCode = RunConvert(*options); });

@@ -107,9 +107,15 @@ void AddBmpFacts(const std::vector<std::uint8_t>& bytes, FileFacts& facts) {
     if (!module.ok()) out.push_back(Text("", "module_reason", module.Describe()));
 }
 
-void AddCodecVerdict(const CodecStatus& status, FileFacts& facts) {
+// A file whose headers read but whose end marker is missing is called cut
+// short from its last bytes, without decoding it all.
+void AddCodecVerdict(const CodecStatus& status, FileFacts& facts, bool complete, const std::string& missingEnd) {
     facts.reads = status.ok();
-    if (!status.ok()) facts.reason = status.Describe();
+    if (!status.ok()) {
+        facts.reason = status.Describe();
+    } else if (!complete) {
+        facts.reason = "the file is cut short (" + missingEnd + " at its end), so its picture will not decode whole";
+    }
 }
 
 void AddPngFacts(const std::vector<std::uint8_t>& bytes, FileFacts& facts) {
@@ -122,20 +128,28 @@ void AddPngFacts(const std::vector<std::uint8_t>& bytes, FileFacts& facts) {
         facts.facts.push_back(Number("bit depth", "bit_depth", png.bitDepth));
         facts.facts.push_back(Flag("interlaced", "interlaced", png.interlaced));
     }
-    AddCodecVerdict(status, facts);
+    AddCodecVerdict(status, facts, png.complete, "no IEND chunk");
 }
 
 void AddJpegFacts(const std::vector<std::uint8_t>& bytes, FileFacts& facts) {
     JpegFacts jpeg;
     const CodecStatus status = ReadJpegFacts(bytes, jpeg);
     if (jpeg.width > 0) {
-        facts.facts.push_back(Number("width", "width", jpeg.width));
-        facts.facts.push_back(Number("height", "height", jpeg.height));
+        // The size the picture is shown and painted at; the EXIF orientation
+        // may swap the sides of the stored one.
+        facts.facts.push_back(Number("width", "width", jpeg.shownWidth));
+        facts.facts.push_back(Number("height", "height", jpeg.shownHeight));
+        facts.facts.push_back(Fact{
+            "stored size",
+            Pair(jpeg.width, jpeg.height) + (jpeg.shownWidth != jpeg.width ? ", turned by the EXIF orientation" : ""),
+            "", std::string()});
+        facts.facts.push_back(JsonNumber("stored_width", jpeg.width));
+        facts.facts.push_back(JsonNumber("stored_height", jpeg.height));
         facts.facts.push_back(Text("colour space", "colour_space", std::string(jpeg.colourSpace)));
         facts.facts.push_back(Flag("progressive", "progressive", jpeg.progressive));
         facts.facts.push_back(Number("orientation", "orientation", jpeg.orientation));
     }
-    AddCodecVerdict(status, facts);
+    AddCodecVerdict(status, facts, jpeg.complete, "no end-of-image marker");
 }
 
 // Bytes of the input after those read, read and dropped, so that a file and

@@ -1,8 +1,12 @@
 #include "cli/image_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <map>
+#include <filesystem>
 #include <vector>
 
 #include "bitmap/bmp_decoder.h"
@@ -64,8 +68,50 @@ std::string Lowercase(std::string text) {
     return text;
 }
 
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+struct FormatName {
+    const char* name;  // for --format, and in messages as its extension
+    OutputFormat format;
+};
+// The first name of each format is the one it is known by.
+constexpr FormatName kFormatOptionNames[] = {
+    {"bmp", OutputFormat::Bmp}, {"png", OutputFormat::Png}, {"jpeg", OutputFormat::Jpeg}, {"jpg", OutputFormat::Jpeg}};
+constexpr FormatName kExtensions[] = {{".bmp", OutputFormat::Bmp},   {".dib", OutputFormat::Bmp},
+                                      {".png", OutputFormat::Png},   {".jpg", OutputFormat::Jpeg},
+                                      {".jpeg", OutputFormat::Jpeg}, {".jpe", OutputFormat::Jpeg}};
+
+template <std::size_t N>
+std::optional<OutputFormat> Lookup(const FormatName (&names)[N], const std::string& name) {
+    for (const FormatName& entry : names) {
+        if (name == entry.name) return entry.format;
+    }
+    return std::nullopt;
+}
+
+std::string Extension(const std::string& path) { return std::filesystem::path(path).extension().string(); }
+
+// --format's check, which also turns the name into the enumeration's number.
+CLI::Validator FormatCheck() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            const std::optional<OutputFormat> format = Lookup(kFormatOptionNames, Lowercase(value));
+            if (!format) return "must be bmp, png or jpeg, not '" + value + "'";
+            value = std::to_string(static_cast<int>(*format));
+            return std::string();
+        },
+        "", "format name");
+}
+
+// A terminal shows a picture's bytes as garbage and may take some of them
+// for commands.
+bool IsTerminal(const std::string& path) {
+    if (path == "-") return isatty(STDOUT_FILENO) == 1;
+    struct stat file {};
+    if (stat(path.c_str(), &file) != 0 || !S_ISCHR(file.st_mode)) return false;
+    const int descriptor = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const bool terminal = isatty(descriptor) == 1;
+    close(descriptor);
+    return terminal;
 }
 
 // Writes bytes encoded in memory into the output stream.
@@ -84,17 +130,18 @@ void AddPictureOptions(CLI::App& command, PictureOptions& options) {
         "Refuse a file whose pixel data ends early or is damaged, or that only the module's reading takes, "
         "instead of warning");
     command.add_option("--max-pixels", options.maxPixels, "Refuse a picture of more pixels (default 268435456)")
-        ->check(WholeNumber())
-        ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 40))
+        ->check(WholeNumberIn(1, std::int64_t{1} << 40))
         ->type_name("N");
-    const std::map<std::string, OutputFormat> formats{
-        {"bmp", OutputFormat::Bmp}, {"png", OutputFormat::Png}, {"jpeg", OutputFormat::Jpeg}};
-    command.add_option("--format", options.format, "Write OUT as bmp, png or jpeg (default: by OUT's extension)")
-        ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
+    command
+        .add_option("-f,--format", options.format,
+                    "Write bmp, png or jpeg (default: by OUT's extension, .bmp .dib .png .jpg .jpeg .jpe; "
+                    "BMP for a name without one)")
+        ->transform(FormatCheck())
         ->type_name("FORMAT");
-    command.add_option("--quality", options.quality, "JPEG quality, 1 ... 100 (default 90)")
-        ->check(WholeNumber())
-        ->check(CLI::Range(1, 100));
+    command.add_option("-q,--quality", options.quality, "JPEG quality, 1 to 100 (default 90); JPEG output only")
+        ->check(WholeNumberIn(1, 100))
+        ->type_name("Q");
+    command.add_flag("--force", options.force, "Write a picture to a terminal all the same");
 }
 
 std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
@@ -116,33 +163,52 @@ std::optional<std::string> ReadPictureBytes(std::span<const std::uint8_t> bytes,
     return std::nullopt;
 }
 
-OutputFormat ChosenOutputFormat(const std::string& path, const PictureOptions& options) {
+std::optional<OutputFormat> ChosenOutputFormat(const std::string& path, const PictureOptions& options) {
     if (options.format) return *options.format;
-    const std::string name = Lowercase(path);
-    if (EndsWith(name, ".png")) return OutputFormat::Png;
-    if (EndsWith(name, ".jpg") || EndsWith(name, ".jpeg")) return OutputFormat::Jpeg;
-    return OutputFormat::Bmp;
+    const std::string extension = Lowercase(Extension(path));
+    if (extension.empty()) return OutputFormat::Bmp;
+    return Lookup(kExtensions, extension);
+}
+
+const char* OutputFormatName(OutputFormat format) {
+    return format == OutputFormat::Png ? "PNG" : format == OutputFormat::Jpeg ? "JPEG" : "BMP";
+}
+
+const char* OutputFormatExtension(OutputFormat format) {
+    return format == OutputFormat::Png ? ".png" : format == OutputFormat::Jpeg ? ".jpg" : ".bmp";
+}
+
+std::optional<std::string> OutputUsageProblem(const std::string& path, const PictureOptions& options) {
+    const std::optional<OutputFormat> format = ChosenOutputFormat(path, options);
+    if (!format) {
+        return "cannot tell the format of '" + path + "' from its extension " + Extension(path) +
+               ": name it .bmp, .dib, .png, .jpg, .jpeg or .jpe, or give --format bmp, png or jpeg";
+    }
+    if (options.quality && *format != OutputFormat::Jpeg) {
+        return std::string("--quality is for JPEG output; '") + path + "' is written as " + OutputFormatName(*format);
+    }
+    if (!options.force && IsTerminal(path)) {
+        return std::string("not writing a ") + OutputFormatName(*format) +
+               " picture to a terminal: redirect it to a file or a pipe, or give --force";
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> WritePicture(BMPImage& image, const std::string& path, const PictureOptions& options,
-                                        bool withAlpha) {
-    SaveStatus saved;
-    switch (ChosenOutputFormat(path, options)) {
-        case OutputFormat::Bmp:
-            saved = WriteOutput(path, [&image](std::FILE* file) { return image.SaveToStream(file); });
-            break;
-        case OutputFormat::Png:
-        case OutputFormat::Jpeg: {
-            std::vector<std::uint8_t> bytes;
-            const bool encoded = ChosenOutputFormat(path, options) == OutputFormat::Png
-                                     ? EncodePng(image, withAlpha, bytes)
-                                     : EncodeJpeg(image, options.quality, bytes);
-            if (!encoded) return CannotWrite(path, "the picture could not be encoded");
-            saved = WriteOutput(path, [&bytes](std::FILE* file) { return WriteBytes(bytes, file); });
-            break;
-        }
+                                        bool withAlpha, const std::function<bool()>& beforeWriting) {
+    const OutputFormat format = ChosenOutputFormat(path, options).value_or(OutputFormat::Bmp);
+    std::vector<std::uint8_t> bytes;
+    if (format != OutputFormat::Bmp) {
+        const bool encoded = format == OutputFormat::Png
+                                 ? EncodePng(image, withAlpha, bytes)
+                                 : EncodeJpeg(image, options.quality.value_or(kDefaultJpegQuality), bytes);
+        if (!encoded) return CannotWrite(path, "the picture could not be encoded");
     }
-    if (!saved.ok()) return CannotWrite(path, saved.Describe());
+    if (beforeWriting && !beforeWriting()) return CannotWrite(path, "stopped before writing");
+    const std::optional<std::string> problem =
+        format == OutputFormat::Bmp ? WriteOutput(path, [&image](std::FILE* file) { return image.SaveToStream(file); })
+                                    : WriteOutput(path, [&bytes](std::FILE* file) { return WriteBytes(bytes, file); });
+    if (problem) return CannotWrite(path, *problem);
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,9 +30,11 @@ struct PictureOptions {
     bool strict = false;
     std::int64_t maxPixels = kMaxPixelCount;  // larger pictures are refused
     std::optional<OutputFormat> format;       // else by OUT's extension
-    int quality = kDefaultJpegQuality;
+    std::optional<int> quality;               // JPEG only; kDefaultJpegQuality when not given
+    bool force = false;                       // write a picture to a terminal all the same
 };
-// Registers --strict, --format and --quality on command.
+// Registers --strict, --max-pixels, -f/--format, -q/--quality and --force on
+// command.
 void AddPictureOptions(CLI::App& command, PictureOptions& options);
 
 // What a read picture brought with it.
@@ -59,15 +62,28 @@ std::optional<std::string> ReadPictureBytes(std::span<const std::uint8_t> bytes,
                                             BMPImage& image, const PictureOptions& options, bool moduleLoader,
                                             SourceFacts& facts);
 
-// The format OUT is written in: --format, else .png, .jpg or .jpeg (in any
-// case), else BMP.
-OutputFormat ChosenOutputFormat(const std::string& path, const PictureOptions& options);
+// The format OUT is written in: --format, else its extension (.bmp, .dib,
+// .png, .jpg, .jpeg or .jpe, in any case), else BMP for a name without one
+// ("-", /dev/stdout, a FIFO). Empty for any other extension.
+std::optional<OutputFormat> ChosenOutputFormat(const std::string& path, const PictureOptions& options);
+
+// What is wrong with writing OUT as the options say, as a usage error: an
+// extension that names no format written here, an option its format ignores
+// (--quality for BMP or PNG), a terminal without --force. Empty when nothing.
+std::optional<std::string> OutputUsageProblem(const std::string& path, const PictureOptions& options);
+
+// "PNG", "JPEG", "BMP": the format's name in messages.
+const char* OutputFormatName(OutputFormat format);
+// ".png", ".jpg", ".bmp": the extension a file of the format is given.
+const char* OutputFormatExtension(OutputFormat format);
 
 // Writes image to path through WriteOutput (no partial file is ever left, an
 // earlier file is kept on failure). A PNG gets an alpha channel only when
 // withAlpha says the source declared one. A BMP has the image's depth.
+// beforeWriting, when given, is asked after a PNG or JPEG is encoded and
+// before anything is written: false fails with nothing written.
 std::optional<std::string> WritePicture(BMPImage& image, const std::string& path, const PictureOptions& options,
-                                        bool withAlpha);
+                                        bool withAlpha, const std::function<bool()>& beforeWriting = {});
 
 // Prints a problem or a warning; true when there was no problem.
 bool ReportIfAny(const std::optional<std::string>& problem);

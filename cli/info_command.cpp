@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/file_facts.h"
 #include "cli/json_object.h"
+#include "cli/report.h"
 #include "cli/utf8_text.h"
 
 namespace florwash {
@@ -57,6 +58,7 @@ void PrintJson(const FileFacts& file) {
 }
 
 int RunInfo(const InfoOptions& options) {
+    if (options.files.empty()) return ReportUsageError("info", "info needs at least one FILE");
     int exitCode = 0;
     bool first = true;
     for (const std::string& path : options.files) {
@@ -77,9 +79,9 @@ int RunInfo(const InfoOptions& options) {
 
 void AddInfoCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<InfoOptions>();
-    CLI::App* command =
-        app.add_subcommand("info", "Show what the headers of BMP, PNG and JPEG files say and whether they can be read");
-    command->add_option("FILE", options->files, "Files to describe (- for standard input)")->required();
+    CLI::App* command = app.add_subcommand(
+        "info", "Read BMP, PNG and JPEG files and print what their headers say and whether they can be read");
+    command->add_option("FILE", options->files, "Files to describe (- for standard input)")->type_name("");
     command->add_flag("--json", options->json, "One JSON object per line per file");
     command->callback([options, &exitCode] { exitCode = RunInfo(*options); });
 }

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -24,6 +26,8 @@ constexpr int kMaxLinkHops = 40;
 // Tries at a fresh random name when one is taken (practically never).
 constexpr int kNameAttempts = 16;
 constexpr std::size_t kCopyBufferSize = std::size_t{1} << 20;
+// Writes into a file not yet in place go out in pieces of this size.
+constexpr std::size_t kStreamBufferSize = std::size_t{1} << 16;
 
 SaveStatus SystemFailure(SaveError error) { return SaveStatus{error, errno}; }
 
@@ -174,22 +178,6 @@ private:
     std::optional<TemporaryName> name;
 };
 
-// Writes the stream's bytes into the temporary and flushes them to disk.
-SaveStatus Fill(const Temporary& temporary, mode_t mode, const StreamWriter& write) {
-    if (fchmod(temporary.FileDescriptor(), mode) != 0) return SystemFailure(SaveError::CannotOpen);
-    const int copy = dup(temporary.FileDescriptor());
-    std::FILE* stream = copy < 0 ? nullptr : fdopen(copy, "wb");
-    if (stream == nullptr) {
-        if (copy >= 0) close(copy);
-        return SystemFailure(SaveError::CannotOpen);
-    }
-    FileHandle file(stream);
-    const SaveStatus status = write(file.get());
-    if (!status.ok()) return status;
-    if (!file.Close() || fsync(temporary.FileDescriptor()) != 0) return SystemFailure(SaveError::WriteFailed);
-    return SaveStatus{};
-}
-
 bool WriteAll(int descriptor, const char* bytes, std::size_t count) {
     while (count > 0) {
         const ssize_t written = write(descriptor, bytes, count);
@@ -198,6 +186,38 @@ bool WriteAll(int descriptor, const char* bytes, std::size_t count) {
         count -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+// The write function of a stream into a file not yet in place: it fails once
+// a signal has come, so that a large file that will not be put in place is
+// not written out first.
+ssize_t WriteUnlessInterrupted(void* cookie, const char* bytes, std::size_t count) {
+    if (InterruptingSignal() != 0) {
+        errno = EINTR;
+        return -1;
+    }
+    return WriteAll(*static_cast<const int*>(cookie), bytes, count) ? static_cast<ssize_t>(count) : -1;
+}
+
+// Writes the stream's bytes into a file that is not yet in place and flushes
+// them to disk.
+SaveStatus Fill(int descriptor, mode_t mode, const StreamWriter& write) {
+    if (fchmod(descriptor, mode) != 0) return SystemFailure(SaveError::CannotOpen);
+    int target = descriptor;
+    cookie_io_functions_t functions{};
+    functions.write = WriteUnlessInterrupted;
+    std::FILE* stream = fopencookie(&target, "wb", functions);
+    if (stream == nullptr) return SystemFailure(SaveError::CannotOpen);
+    FileHandle file(stream);
+    std::setvbuf(stream, nullptr, _IOFBF, kStreamBufferSize);
+    const SaveStatus status = write(file.get());
+    if (!status.ok()) return status;
+    if (!file.Close()) return SystemFailure(SaveError::WriteFailed);
+    // Flushing a large file to disk takes long, and a file that will not be
+    // put in place needs none.
+    if (InterruptingSignal() != 0) return SaveStatus{SaveError::WriteFailed, EINTR};
+    if (fsync(descriptor) != 0) return SystemFailure(SaveError::WriteFailed);
+    return SaveStatus{};
 }
 
 // Copies the complete temporary into the existing file in place, so that
@@ -222,26 +242,51 @@ SaveStatus CopyInPlace(int source, const std::string& path) {
     return SaveStatus{};
 }
 
+std::optional<std::string> Problem(const SaveStatus& status) {
+    if (status.ok()) return std::nullopt;
+    return status.Describe();
+}
+
+// The whole file encoded into memory, then copied over the existing one in
+// place: for a file that may be written where no temporary can be made.
+std::optional<std::string> ReplaceThroughMemory(const std::string& target, const struct stat& existing,
+                                                const StreamWriter& write) {
+    const OwnedDescriptor memory(memfd_create("florwash-output", MFD_CLOEXEC));
+    if (!memory.Valid()) return Problem(SystemFailure(SaveError::CannotOpen));
+    const SaveStatus filled = Fill(memory.get(), existing.st_mode & 07777, write);
+    if (!filled.ok()) return Problem(filled);
+    if (InterruptingSignal() != 0) return Problem(SaveStatus{SaveError::WriteFailed, EINTR});
+    return Problem(CopyInPlace(memory.get(), target));
+}
+
 // Through a temporary in the directory of the file that path finally names.
-SaveStatus ReplaceFile(const std::string& path, const std::optional<struct stat>& existing, const StreamWriter& write) {
+std::optional<std::string> ReplaceFile(const std::string& path, const std::optional<struct stat>& existing,
+                                       const StreamWriter& write) {
     const std::optional<std::string> target = FinalTarget(path);
-    if (!target) return SystemFailure(SaveError::CannotOpen);
+    if (!target) return Problem(SystemFailure(SaveError::CannotOpen));
     const Location location = SplitPath(*target);
     const OwnedDescriptor directory(open(location.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!directory.Valid()) return SystemFailure(SaveError::CannotOpen);
+    if (!directory.Valid()) return Problem(SystemFailure(SaveError::CannotOpen));
     Temporary temporary(directory.get());
-    if (!temporary.Create()) return SystemFailure(SaveError::CannotOpen);
+    if (!temporary.Create()) {
+        const int cause = errno;
+        if (existing && access(target->c_str(), W_OK) == 0) return ReplaceThroughMemory(*target, *existing, write);
+        // The message names the directory: the file itself may well be
+        // writable, or not exist yet.
+        return "no file can be created in its directory '" + location.directory + "' (" + std::strerror(cause) + ")" +
+               (existing ? ", and the file itself is not writable" : "");
+    }
 
     const mode_t mode = existing ? existing->st_mode & 07777 : newFileMode;
-    const SaveStatus filled = Fill(temporary, mode, write);
-    if (!filled.ok()) return filled;
+    const SaveStatus filled = Fill(temporary.FileDescriptor(), mode, write);
+    if (!filled.ok()) return Problem(filled);
     // A run told to stop keeps whatever file was there before.
-    if (InterruptingSignal() != 0) return SaveStatus{SaveError::WriteFailed, EINTR};
-    if (existing && existing->st_nlink > 1) return CopyInPlace(temporary.FileDescriptor(), *target);
-    if (!temporary.Commit(location.name.c_str())) return SystemFailure(SaveError::WriteFailed);
+    if (InterruptingSignal() != 0) return Problem(SaveStatus{SaveError::WriteFailed, EINTR});
+    if (existing && existing->st_nlink > 1) return Problem(CopyInPlace(temporary.FileDescriptor(), *target));
+    if (!temporary.Commit(location.name.c_str())) return Problem(SystemFailure(SaveError::WriteFailed));
     // The new name is only durable once the directory is on disk too.
-    if (fsync(directory.get()) != 0) return SystemFailure(SaveError::WriteFailed);
-    return SaveStatus{};
+    if (fsync(directory.get()) != 0) return Problem(SystemFailure(SaveError::WriteFailed));
+    return std::nullopt;
 }
 
 }  // namespace
@@ -253,12 +298,12 @@ void PrepareOutput() {
     InstallInterruptionHandler();
 }
 
-SaveStatus WriteOutput(const std::string& path, const StreamWriter& write) {
-    if (path == "-") return write(stdout);
+std::optional<std::string> WriteOutput(const std::string& path, const StreamWriter& write) {
+    if (path == "-") return Problem(write(stdout));
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) return ReplaceFile(path, std::nullopt, write);
-    if (IsStandardOutput(status)) return write(stdout);
-    if (!S_ISREG(status.st_mode)) return WriteStraightThrough(path, write);
+    if (IsStandardOutput(status)) return Problem(write(stdout));
+    if (!S_ISREG(status.st_mode)) return Problem(WriteStraightThrough(path, write));
     return ReplaceFile(path, status, write);
 }
 

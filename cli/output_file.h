@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "bitmap/file_status.h"
@@ -34,8 +35,12 @@ void PrepareOutput();
 // - An existing file with several hard links is encoded to the temporary
 //   first, so a failed encode leaves it untouched, then copied into the file
 //   in place, so that every link sees the new bytes.
+// - An existing file that may be written in a directory where no file can be
+//   made (read-only, or not the user's) is encoded completely into memory
+//   first, then copied in place the same way. Unlike a rename, a crash or a
+//   full disk during that copy can leave the file half-written.
 // When a deferred interruption has arrived, nothing is put in place and the
-// result is a write failure with EINTR.
-SaveStatus WriteOutput(const std::string& path, const StreamWriter& write);
+// result is a write failure with EINTR. Empty on success, else the reason.
+std::optional<std::string> WriteOutput(const std::string& path, const StreamWriter& write);
 
 }  // namespace florwash

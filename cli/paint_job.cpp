@@ -9,18 +9,16 @@ namespace florwash {
 
 namespace {
 
-// Default settings of the oil-paint effect when only one option is given:
-// the module's window and a full 256 levels.
-constexpr int kDefaultRadius = 5;
-constexpr int kDefaultLevels = 256;
-
-bool Paint(const BMPImage& source, BMPImage& destination, const PaintChoice& choice) {
-    if (choice.UsesModuleFilter()) {
-        return PaintImage(source, destination);
+bool Paint(const BMPImage& source, BMPImage& destination, const PaintChoice& choice,
+           const std::function<bool(double)>& watch) {
+    if (choice.module) return PaintImage(source, destination) && (!watch || watch(1.0));
+    PaintMonitor monitor;
+    if (watch) {
+        const double pixels = static_cast<double>(source.Width()) * source.Height();
+        monitor = [&watch, pixels](std::int64_t painted) { return watch(static_cast<double>(painted) / pixels); };
     }
     return destination.SetDimensions(source.Width(), source.Height()) &&
-           OilPaint(source, destination, choice.radius.value_or(kDefaultRadius), choice.levels.value_or(kDefaultLevels),
-                    choice.threads);
+           OilPaint(source, destination, OilPaintOptions{choice.radius, choice.levels, choice.threads, monitor});
 }
 
 // A declared alpha survives painting: the filters write colours only.
@@ -35,20 +33,21 @@ void CarryAlpha(const BMPImage& source, BMPImage& destination) {
 }  // namespace
 
 std::optional<std::string> PaintFile(const std::string& input, const std::string& output, const PaintChoice& choice,
-                                     PaintImages& images, const std::function<void(const std::string&)>& warn) {
+                                     PaintImages& images, const PaintHooks& hooks) {
     // BMP sources go through the module's loader first, so that what the
     // tool paints is what the module paints.
     SourceFacts facts;
     if (auto problem = ReadPicture(input, images.source, choice.pictures, /*moduleLoader=*/true, facts)) {
         return problem;
     }
-    if (!facts.warning.empty()) warn(Warning(input, facts.warning));
-    if (!Paint(images.source, images.destination, choice)) {
+    if (!facts.warning.empty() && hooks.warn) hooks.warn(Warning(input, facts.warning));
+    // A batch that stops the painting drops the message.
+    if (!Paint(images.source, images.destination, choice, hooks.painted)) {
         return CannotWrite(output, "not enough memory for the painted image");
     }
     const bool alpha = facts.alphaDeclared && ChosenOutputFormat(output, choice.pictures) == OutputFormat::Png;
     if (alpha) CarryAlpha(images.source, images.destination);
-    return WritePicture(images.destination, output, choice.pictures, alpha);
+    return WritePicture(images.destination, output, choice.pictures, alpha, hooks.beforeWriting);
 }
 
 }  // namespace florwash

@@ -2,12 +2,23 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace florwash {
 
+namespace {
+
+// Rows are painted far more often than a terminal can show.
+constexpr std::chrono::milliseconds kRedrawInterval{100};
+
+}  // namespace
+
 Progress::Progress(std::size_t totalFiles)
-    : total(totalFiles), terminal(isatty(STDERR_FILENO) == 1), start(std::chrono::steady_clock::now()) {}
+    : total(totalFiles), terminal(isatty(STDERR_FILENO) == 1), start(std::chrono::steady_clock::now()) {
+    std::lock_guard<std::mutex> guard(lock);
+    DrawBar();
+}
 
 double Progress::Elapsed() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -20,12 +31,17 @@ void Progress::ClearBar() {
 void Progress::DrawBar() {
     if (!terminal) return;
     constexpr int kBarWidth = 30;
-    const int filled = total == 0 ? kBarWidth : static_cast<int>(kBarWidth * done / total);
+    const double share = total == 0 ? 1.0 : std::clamp(painted / static_cast<double>(total), 0.0, 1.0);
+    const int filled = static_cast<int>(kBarWidth * share);
     const double elapsed = Elapsed();
-    const double left = done == 0 ? 0.0 : elapsed / static_cast<double>(done) * static_cast<double>(total - done);
-    std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu files, %.1f s elapsed, about %.1f s left\033[K", filled,
-                 "==============================", kBarWidth - filled, "", done, total, elapsed, left);
+    std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu files, %.1f s elapsed", filled,
+                 "==============================", kBarWidth - filled, "", done, total, elapsed);
+    // The first rows of the first files say too little of the rest.
+    constexpr double kShareForEstimate = 0.02;
+    if (share >= kShareForEstimate) std::fprintf(stderr, ", about %.1f s left", elapsed / share * (1 - share));
+    std::fputs("\033[K", stderr);
     std::fflush(stderr);
+    drawn = std::chrono::steady_clock::now();
 }
 
 void Progress::Report(const std::string& message) {
@@ -33,6 +49,12 @@ void Progress::Report(const std::string& message) {
     ClearBar();
     std::fprintf(stderr, "florwash: %s\n", message.c_str());
     DrawBar();
+}
+
+void Progress::Advance(double files) {
+    std::lock_guard<std::mutex> guard(lock);
+    painted += files;
+    if (std::chrono::steady_clock::now() - drawn >= kRedrawInterval) DrawBar();
 }
 
 void Progress::FileDone() {

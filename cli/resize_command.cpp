@@ -20,8 +20,9 @@ namespace {
 struct ResizeOptions {
     std::string input;
     std::string output;
-    char mode = 0;  // the Resample letter of the one size option given
+    char mode = 0;  // the Resample letter of the last size option given
     std::int32_t value = 0;
+    int sizeOptions = 0;  // how many were given: one is needed
     PictureOptions pictures;
 };
 
@@ -52,7 +53,14 @@ bool ResampleWithAlpha(BMPImage& image, char mode, std::int32_t value) {
     return true;
 }
 
+std::optional<std::string> UsageProblem(const ResizeOptions& options) {
+    if (options.input.empty() || options.output.empty()) return "resize needs IN and OUT";
+    if (options.sizeOptions != 1) return "resize needs one of --percent, --width, --height or --fit";
+    return OutputUsageProblem(options.output, options.pictures);
+}
+
 int RunResize(const ResizeOptions& options) {
+    if (const auto problem = UsageProblem(options)) return ReportUsageError("resize", *problem);
     BMPImage image;
     SourceFacts facts;
     if (!ReportIfAny(ReadPicture(options.input, image, options.pictures, /*moduleLoader=*/false, facts))) {
@@ -78,34 +86,35 @@ int RunResize(const ResizeOptions& options) {
 
 void AddResizeCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<ResizeOptions>();
-    CLI::App* command =
-        app.add_subcommand("resize", "Rescale a BMP file by bilinear interpolation and write a 24-bit BMP file");
-    command->add_option("IN", options->input, "BMP, PNG or JPEG file to rescale (- for standard input)")->required();
+    CLI::App* command = app.add_subcommand(
+        "resize", "Read a BMP, PNG or JPEG picture, rescale it bilinearly and write it as BMP, PNG or JPEG");
+    command->add_option("IN", options->input, "BMP, PNG or JPEG file to rescale (- for standard input)")->type_name("");
     command
         ->add_option("OUT", options->output,
                      "File to write, a 24-bit BMP file unless PNG or JPEG (- for standard output)")
-        ->required();
+        ->type_name("");
     CLI::Option_group* size = command->add_option_group("size", "The new size");
     const struct {
         const char* name;
         char mode;
         const char* help;
-    } modes[] = {{"--percent", 'P', "Scale both sides to P percent"},
-                 {"--width", 'W', "Set the width, keeping the proportions"},
-                 {"--height", 'H', "Set the height, keeping the proportions"},
-                 {"--fit", 'F', "Set the longer side, keeping the proportions"}};
+        const char* value;
+    } modes[] = {{"--percent", 'P', "Scale both sides to P percent", "P"},
+                 {"--width", 'W', "Set the width, keeping the proportions", "W"},
+                 {"--height", 'H', "Set the height, keeping the proportions", "H"},
+                 {"--fit", 'F', "Set the longer side, keeping the proportions", "N"}};
     for (const auto& mode : modes) {
         size->add_option_function<std::int32_t>(
                 mode.name,
                 [options, letter = mode.mode](std::int32_t value) {
                     options->mode = letter;
                     options->value = value;
+                    ++options->sizeOptions;
                 },
                 mode.help)
-            ->check(WholeNumber())
-            ->check(CLI::Range(1, INT32_MAX));
+            ->check(WholeNumberIn(1, INT32_MAX))
+            ->type_name(mode.value);
     }
-    size->require_option(1);
     AddPictureOptions(*command, options->pictures);
     command->callback([options, &exitCode] { exitCode = RunResize(*options); });
 }

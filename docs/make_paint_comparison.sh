@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # docs/make_paint_comparison.sh [BUILD_DIR]: remakes docs/paint-comparison.jpg,
-# the README's picture: samples/chelsea.jpg as it is, painted with the
-# module's filter, and with the oil-paint effect (florwash writes PNG files
-# for a .png name), set side by side by ImageMagick's convert.
+# the README's picture: samples/chelsea.jpg as it is, painted by plain
+# `florwash paint` (the oil-paint effect with its defaults), by
+# `florwash paint --module` (the module's filter) and with broader strokes
+# (`-r 8 -l 12`), each labelled with its command, in a 2 x 2 grid made by
+# ImageMagick's montage.
 #
 # samples/chelsea.jpg is "Chelsea the cat" by Stefan van der Walt, dedicated
 # to the public domain (CC0), from Debian's python3-skimage package
@@ -14,7 +16,13 @@ build=${1:-$here/../build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 photo=$here/../samples/chelsea.jpg
-"$build/cli/florwash" paint "$photo" "$work/module.png"
-"$build/cli/florwash" paint --radius 4 --levels 20 "$photo" "$work/oil.png"
-convert "$photo" "$work/module.png" "$work/oil.png" \
-    -bordercolor white -border 6x0 +append -shave 6x0 -strip -quality 85 "$here/paint-comparison.jpg"
+florwash=$build/cli/florwash
+"$florwash" paint "$photo" "$work/default.png"
+"$florwash" paint --module "$photo" "$work/module.png"
+"$florwash" paint -r 8 -l 12 "$photo" "$work/broad.png"
+montage -pointsize 15 \
+    -label 'samples/chelsea.jpg' "$photo" \
+    -label 'florwash paint (defaults: -r 4 -l 24)' "$work/default.png" \
+    -label 'florwash paint --module' "$work/module.png" \
+    -label 'florwash paint -r 8 -l 12' "$work/broad.png" \
+    -tile 2x2 -geometry +6+6 -background white -strip -quality 85 "$here/paint-comparison.jpg"

@@ -1,6 +1,7 @@
 #include "effects/oil_paint.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -263,9 +264,28 @@ struct Band {
     std::int32_t bottom;
 };
 
+// The monitor of one painting, shared by its threads: once it says stop,
+// every thread stops at its next row.
+class SharedMonitor {
+public:
+    explicit SharedMonitor(const PaintMonitor& paintMonitor) : monitor(paintMonitor) {}
+
+    // After pixels more are painted: false when painting is to stop.
+    bool Painted(std::int64_t pixels) {
+        if (stopped.load(std::memory_order_relaxed)) return false;
+        if (monitor && !monitor(pixels)) stopped = true;
+        return !stopped.load(std::memory_order_relaxed);
+    }
+    bool Stopped() const { return stopped.load(); }
+
+private:
+    const PaintMonitor& monitor;
+    std::atomic<bool> stopped{false};
+};
+
 template <typename Count, typename Sums>
 void PaintStrip(const BMPImage& source, BMPImage& destination, ColumnHistograms& columns, const Band& band,
-                const Strip& strip, std::int32_t radius, std::int32_t groups) {
+                const Strip& strip, std::int32_t radius, std::int32_t groups, SharedMonitor& monitor) {
     RowSweep<Count, Sums> sweep(radius, groups);
     const std::int32_t height = source.Height();
     columns.Clear(strip, source.Width());
@@ -276,15 +296,16 @@ void PaintStrip(const BMPImage& source, BMPImage& destination, ColumnHistograms&
         if (g > band.top) columns.RemoveRow(source.Row(Clamp(g - radius - 1, height)));
         columns.AddRow(source.Row(Clamp(g + radius, height)));
         sweep.Paint(columns, strip.count, destination.Row(g) + strip.first);
+        if (!monitor.Painted(strip.count)) return;
     }
 }
 
 template <typename Count, typename Sums>
 void PaintBand(const BMPImage& source, BMPImage& destination, ColumnHistograms& columns, const Band& band,
-               std::int32_t radius, std::int32_t groups) {
-    for (Strip strip{0, 0}; strip.first < source.Width(); strip.first += strip.count) {
+               std::int32_t radius, std::int32_t groups, SharedMonitor& monitor) {
+    for (Strip strip{0, 0}; strip.first < source.Width() && !monitor.Stopped(); strip.first += strip.count) {
         strip.count = std::min(kStripColumns, source.Width() - strip.first);
-        PaintStrip<Count, Sums>(source, destination, columns, band, strip, radius, groups);
+        PaintStrip<Count, Sums>(source, destination, columns, band, strip, radius, groups, monitor);
     }
 }
 
@@ -293,16 +314,16 @@ void PaintBand(const BMPImage& source, BMPImage& destination, ColumnHistograms& 
 // counts hold the largest, 101 x 101. False when the column state cannot be
 // allocated.
 bool PaintBandFast(const BMPImage& source, BMPImage& destination, const HistogramPaintSettings& settings,
-                   const Band& band) {
+                   const Band& band, SharedMonitor& monitor) {
     const std::int32_t radius = settings.radius;
     const std::int32_t groups = (settings.bins + kBinGroup - 1) / kBinGroup;
     ColumnHistograms columns(settings, groups, std::min(source.Width(), kStripColumns) + 2 * radius);
     if (!columns.Allocated()) return false;
     static_assert((2 * kMaxPaintRadius + 1) * (2 * kMaxPaintRadius + 1) < 1 << 15);
     if ((2 * radius + 1) * (2 * radius + 1) <= 255) {
-        PaintBand<std::uint8_t, PackedSums>(source, destination, columns, band, radius, groups);
+        PaintBand<std::uint8_t, PackedSums>(source, destination, columns, band, radius, groups, monitor);
     } else {
-        PaintBand<std::uint16_t, WideSums>(source, destination, columns, band, radius, groups);
+        PaintBand<std::uint16_t, WideSums>(source, destination, columns, band, radius, groups, monitor);
     }
     return true;
 }
@@ -312,11 +333,11 @@ bool PaintBandFast(const BMPImage& source, BMPImage& destination, const Histogra
 // reference's pixel by pixel histograms. Every output pixel depends on its
 // window alone, so the split changes no byte.
 void PaintBands(const BMPImage& source, BMPImage& destination, const HistogramPaintSettings& settings,
-                std::int32_t bandCount) {
+                std::int32_t bandCount, SharedMonitor& monitor) {
     const BinTable binOf(settings);
     auto paint = [&](Band band) {
-        if (PaintBandFast(source, destination, settings, band)) return;
-        for (std::int32_t g = band.top; g < band.bottom; ++g) {
+        if (PaintBandFast(source, destination, settings, band, monitor)) return;
+        for (std::int32_t g = band.top; g < band.bottom && monitor.Painted(source.Width()); ++g) {
             for (std::int32_t h = 0; h < source.Width(); ++h) {
                 PaintPixelFromWindow(source, destination.At(h, g), h, g, settings.radius, settings.bins, binOf);
             }
@@ -340,32 +361,45 @@ void PaintBands(const BMPImage& source, BMPImage& destination, const HistogramPa
     for (std::thread& worker : workers) worker.join();
 }
 
-}  // namespace
-
-bool HistogramPaint(const BMPImage& source, BMPImage& destination, const HistogramPaintSettings& settings,
-                    std::int32_t threads) {
+bool MonitoredHistogramPaint(const BMPImage& source, BMPImage& destination, const HistogramPaintSettings& settings,
+                             std::int32_t threads, const PaintMonitor& paintMonitor) {
     if (!ValidSettings(settings) || !SameSize(source, destination) || threads < 1 || threads > kMaxPaintThreads) {
         return false;
     }
+    SharedMonitor monitor(paintMonitor);
     // A band repeats 2 radius rows of its neighbour's work to fill its first
     // window, so bands are kept at least that high.
     const std::int32_t bands = std::clamp(source.Height() / (2 * settings.radius + 1), 1, threads);
     try {
-        PaintBands(source, destination, settings, bands);
+        PaintBands(source, destination, settings, bands, monitor);
     } catch (const std::bad_alloc&) {
         // No room to keep track of the threads, before any started.
-        PaintBands(source, destination, settings, 1);
+        PaintBands(source, destination, settings, 1, monitor);
     }
-    return true;
+    return !monitor.Stopped();
+}
+
+}  // namespace
+
+bool HistogramPaint(const BMPImage& source, BMPImage& destination, const HistogramPaintSettings& settings,
+                    std::int32_t threads) {
+    return MonitoredHistogramPaint(source, destination, settings, threads, PaintMonitor());
+}
+
+bool OilPaint(const BMPImage& source, BMPImage& destination, const OilPaintOptions& options) {
+    if (options.radius < kMinPaintRadius || options.radius > kMaxPaintRadius || options.levels < kMinPaintLevels ||
+        options.levels > kMaxPaintLevels) {
+        return false;
+    }
+    return MonitoredHistogramPaint(
+        source, destination,
+        HistogramPaintSettings{options.radius, options.levels, static_cast<double>(options.levels - 1)},
+        options.threads, options.monitor);
 }
 
 bool OilPaint(const BMPImage& source, BMPImage& destination, std::int32_t radius, std::int32_t levels,
               std::int32_t threads) {
-    if (radius < kMinPaintRadius || radius > kMaxPaintRadius || levels < kMinPaintLevels || levels > kMaxPaintLevels) {
-        return false;
-    }
-    return HistogramPaint(source, destination, HistogramPaintSettings{radius, levels, static_cast<double>(levels - 1)},
-                          threads);
+    return OilPaint(source, destination, OilPaintOptions{radius, levels, threads, PaintMonitor()});
 }
 
 }  // namespace florwash

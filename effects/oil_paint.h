@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "../bitmap/bmp_image.h"
 
@@ -25,6 +26,24 @@ inline constexpr std::int32_t kMaxPaintThreads = 256;
 
 bool OilPaint(const BMPImage& source, BMPImage& destination, std::int32_t radius, std::int32_t levels,
               std::int32_t threads = 1);
+
+// Told, after each row of each band and strip, how many more pixels are
+// painted; called from the painting threads, so possibly from several at
+// once. Returning false stops the painting at every thread's next row: a
+// batch that was interrupted gives up in a fraction of a second, whatever
+// the picture's size.
+using PaintMonitor = std::function<bool(std::int64_t paintedPixels)>;
+
+// OilPaint with a monitor. False also when the monitor stopped it, with the
+// destination then partly painted; the pixels it did paint, and all of them
+// when it ran to the end, are OilPaint's.
+struct OilPaintOptions {
+    std::int32_t radius;
+    std::int32_t levels;
+    std::int32_t threads = 1;
+    PaintMonitor monitor;  // none: paint to the end
+};
+bool OilPaint(const BMPImage& source, BMPImage& destination, const OilPaintOptions& options);
 
 // The general filter behind OilPaint: window radius, number of bins, and the
 // scale that stands where levels - 1 stands above.

@@ -20,9 +20,14 @@ struct FormatNames {
 };
 
 constexpr std::array kNames{
-    FormatNames{ImageFormat::Bmp, "BMP", "a BMP file"},    FormatNames{ImageFormat::Png, "PNG", "a PNG file"},
-    FormatNames{ImageFormat::Jpeg, "JPEG", "a JPEG file"}, FormatNames{ImageFormat::Gif, "GIF", "a GIF file"},
-    FormatNames{ImageFormat::Tiff, "TIFF", "a TIFF file"}, FormatNames{ImageFormat::WebP, "WebP", "a WebP file"},
+    FormatNames{ImageFormat::Bmp, "BMP", "a BMP file"},
+    FormatNames{ImageFormat::Png, "PNG", "a PNG file"},
+    FormatNames{ImageFormat::Jpeg, "JPEG", "a JPEG file"},
+    FormatNames{ImageFormat::Gif, "GIF", "a GIF file"},
+    FormatNames{ImageFormat::Tiff, "TIFF", "a TIFF file"},
+    FormatNames{ImageFormat::WebP, "WebP", "a WebP file"},
+    FormatNames{ImageFormat::BitmapArray, "OS/2 bitmap array",
+                "an OS/2 bitmap array (several bitmaps in one file), which this tool does not read"},
 };
 
 const FormatNames* NamesOf(ImageFormat format) {
@@ -42,6 +47,7 @@ ImageFormat DetectFormat(std::span<const std::uint8_t> bytes) {
     // would also match some text encodings' byte order marks.
     if (StartsWith(bytes, 0, "\xff\xd8\xff"sv)) return ImageFormat::Jpeg;
     if (StartsWith(bytes, 0, "BM"sv)) return ImageFormat::Bmp;
+    if (StartsWith(bytes, 0, "BA"sv)) return ImageFormat::BitmapArray;
     if (StartsWith(bytes, 0, "GIF87a"sv) || StartsWith(bytes, 0, "GIF89a"sv)) return ImageFormat::Gif;
     if (StartsWith(bytes, 0, "II*\0"sv) || StartsWith(bytes, 0, "MM\0*"sv)) return ImageFormat::Tiff;
     // A RIFF container: the four bytes after "RIFF" are its length.

@@ -17,6 +17,7 @@ enum class ImageFormat {
     Gif,
     Tiff,
     WebP,
+    BitmapArray,  // OS/2's container of several bitmaps, signature "BA"
 };
 
 // The format whose signature starts bytes. Only the content counts, never a
@@ -24,7 +25,8 @@ enum class ImageFormat {
 ImageFormat DetectFormat(std::span<const std::uint8_t> bytes);
 
 // The format's short name for phrases such as "truncated PNG data": "BMP",
-// "PNG", "JPEG", "GIF", "TIFF", "WebP"; empty for Unknown.
+// "PNG", "JPEG", "GIF", "TIFF", "WebP", "OS/2 bitmap array"; empty for
+// Unknown.
 std::string_view FormatShortName(ImageFormat format);
 
 // The user-facing description: "a PNG file", "a JPEG file", "a GIF file" ...,

@@ -58,14 +58,13 @@ std::string DecoderMessage(void* handle) {
 // library answers a file that ends inside its headers, or holds only tables,
 // with success and a size of 0 x 0.
 CodecStatus ReadFrameHeader(void* handle, std::span<const std::uint8_t> bytes, const JpegMarkers& markers,
-                             FrameHeader& frame) {
+                            FrameHeader& frame) {
     int width = 0, height = 0, subsampling = 0;
     const bool failed =
         tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling, &frame.colourSpace) != 0;
     if (markers.endedEarly && (failed || width < 1 || height < 1)) return MakeStatus(kFormat, CodecError::Truncated);
     if (failed) return MakeStatus(kFormat, CodecError::Corrupt, DecoderMessage(handle));
-    if (width < 1 || height < 1)
-        return MakeStatus(kFormat, CodecError::Corrupt, "no frame before the end of the data");
+    if (width < 1 || height < 1) return MakeStatus(kFormat, CodecError::Corrupt, "no frame before the end of the data");
     frame.width = width;
     frame.height = height;
     if (!PixelCountWithinLimit(width, height)) return MakeSizeStatus(kFormat, CodecError::TooLarge, width, height);
@@ -94,7 +93,7 @@ CodecStatus OpenJpeg(std::span<const std::uint8_t> bytes, OpenedJpeg& jpeg) {
 // progressive scan limit stops a forged file of many tiny scans from taking
 // minutes to decode.
 CodecStatus DecodeInto(void* handle, std::span<const std::uint8_t> bytes, const FrameHeader& frame, bool cmyk,
-                        BMPImage& image) {
+                       BMPImage& image) {
     if (!image.SetDimensions(frame.width, frame.height)) {
         return MakeSizeStatus(kFormat, CodecError::OutOfMemory, frame.width, frame.height);
     }
@@ -189,6 +188,13 @@ CodecStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts)
             facts.colourSpace = ColourSpaceName(jpeg.frame.colourSpace);
             facts.progressive = jpeg.markers.Progressive();
             facts.orientation = jpeg.markers.orientation;
+            const bool swapped = kOrientations[static_cast<std::size_t>(facts.orientation - 1)].swapSides;
+            facts.shownWidth = swapped ? facts.height : facts.width;
+            facts.shownHeight = swapped ? facts.width : facts.height;
+            // Entropy-coded data holds no FF D9: a 0xFF byte there is
+            // followed by 00 or a restart marker.
+            using namespace std::string_view_literals;
+            facts.complete = EndsWithMarker(bytes, "\xFF\xD9"sv);
         }
         return status;
     });

@@ -20,9 +20,15 @@ struct JpegFacts {
     std::string_view colourSpace;
     bool progressive = false;      // progressive rather than sequential (baseline) coding
     std::int32_t orientation = 1;  // EXIF orientation 1 ... 8; 1 when the file has none
+    std::int32_t shownWidth = 0;   // after the orientation, as DecodeJpeg's image has it
+    std::int32_t shownHeight = 0;
+    // An end-of-image marker lies near the end, judged from the last bytes
+    // alone: a file without one was cut short and will not decode whole.
+    bool complete = false;
 };
 
-// Reads the headers of the JPEG file in bytes, up to the first scan.
+// Reads the headers of the JPEG file in bytes, up to the first scan, and
+// looks at its last bytes for the end-of-image marker.
 CodecStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts);
 
 // Decodes the JPEG file in bytes (baseline or progressive; grey, YCbCr, RGB,

@@ -138,6 +138,9 @@ CodecStatus ReadPngFacts(std::span<const std::uint8_t> bytes, PngFacts& facts) {
             facts.colourType = ColourTypeName(header.color_type);
             facts.bitDepth = header.bit_depth;
             facts.interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
+            // An empty IEND chunk: its length and type; its CRC is fixed too.
+            using namespace std::string_view_literals;
+            facts.complete = EndsWithMarker(bytes, "\0\0\0\0IEND\xAE\x42\x60\x82"sv);
         }
         return status;
     });

@@ -19,9 +19,13 @@ struct PngFacts {
     std::string_view colourType;
     std::int32_t bitDepth = 0;  // bits per sample (per index for indexed-colour): 1, 2, 4, 8 or 16
     bool interlaced = false;    // Adam7
+    // An IEND chunk lies near the end, judged from the last bytes alone: a
+    // file without one was cut short and will not decode whole.
+    bool complete = false;
 };
 
-// Reads the header of the PNG file in bytes. Fails like DecodePng on a bad
+// Reads the header of the PNG file in bytes, and looks at its last bytes for
+// the IEND chunk. Fails like DecodePng on a bad
 // signature, a damaged or missing header, or a size over kMaxPixelCount.
 CodecStatus ReadPngFacts(std::span<const std::uint8_t> bytes, PngFacts& facts);
 

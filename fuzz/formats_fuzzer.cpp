@@ -3,8 +3,10 @@
 // must come back exactly through the PNG encoder, and at its size through the
 // JPEG encoder.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -35,6 +37,30 @@ CodecStatus Decode(std::span<const std::uint8_t> bytes, ImageFormat format, BMPI
     return DecodeJpeg(bytes, image);
 }
 
+bool Begins(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> signature) {
+    return bytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin());
+}
+
+// The format the first bytes name, worked out here from the published
+// signatures rather than taken from the detector's table: PNG's eight bytes,
+// JPEG's start of image and a marker's lead byte, BMP's "BM", an OS/2 bitmap
+// array's "BA".
+ImageFormat SignatureFormat(std::span<const std::uint8_t> bytes) {
+    if (Begins(bytes, {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A})) return ImageFormat::Png;
+    if (Begins(bytes, {0xFF, 0xD8, 0xFF})) return ImageFormat::Jpeg;
+    if (Begins(bytes, {0x42, 0x4D})) return ImageFormat::Bmp;
+    if (Begins(bytes, {0x42, 0x41})) return ImageFormat::BitmapArray;  // OS/2's "BA"
+    if (Begins(bytes, {0x47, 0x49, 0x46, 0x38, 0x37, 0x61}) || Begins(bytes, {0x47, 0x49, 0x46, 0x38, 0x39, 0x61})) {
+        return ImageFormat::Gif;
+    }
+    if (Begins(bytes, {0x49, 0x49, 0x2A, 0x00}) || Begins(bytes, {0x4D, 0x4D, 0x00, 0x2A})) return ImageFormat::Tiff;
+    if (Begins(bytes, {0x52, 0x49, 0x46, 0x46}) && bytes.size() >= 12 &&
+        Begins(bytes.subspan(8), {0x57, 0x45, 0x42, 0x50})) {
+        return ImageFormat::WebP;
+    }
+    return ImageFormat::Unknown;
+}
+
 bool SamePixels(const BMPImage& a, const BMPImage& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
     for (std::int32_t row = 0; row < a.Height(); ++row) {
@@ -63,7 +89,7 @@ void CheckRoundTrips(const BMPImage& image, bool alpha) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     const ImageFormat format = DetectFormat(bytes);
-    if (FormatDescription(format).empty()) std::abort();
+    if (format != SignatureFormat(bytes)) std::abort();
     if (format != ImageFormat::Png && format != ImageFormat::Jpeg) return 0;
     BMPImage image;
     const CodecStatus status = Decode(bytes, format, image);

@@ -71,6 +71,20 @@ png=$formats/png-truecolour-8.png
 head -c $(($(stat -c %s "$png") - 20)) "$png" > corpus/formats/png-cut-in-image-data.png
 jpeg=$formats/jpeg-progressive-420.jpg
 head -c $(($(stat -c %s "$jpeg") / 2)) "$jpeg" > corpus/formats/jpeg-cut-between-scans.jpg
+# Each signature whole, and one byte short or one byte off, which detection
+# must not take for the format.
+printf 'BM' > corpus/formats/signature-bmp
+printf 'BN\000\000' > corpus/formats/signature-bmp-off
+printf 'BA' > corpus/formats/signature-bitmap-array
+printf '\211PNG\r\n\032' > corpus/formats/signature-png-short
+printf '\377\330\377' > corpus/formats/signature-jpeg
+printf '\377\330\000\000' > corpus/formats/signature-jpeg-without-marker
+printf 'GIF89a' > corpus/formats/signature-gif
+printf 'GIF88a' > corpus/formats/signature-gif-off
+printf 'MM\000*' > corpus/formats/signature-tiff
+printf 'II*\001' > corpus/formats/signature-tiff-off
+printf 'RIFF\000\000\000\000WEBP' > corpus/formats/signature-webp
+printf 'RIFF\000\000\000\000WEBQ' > corpus/formats/signature-webp-off
 # The frame header of the baseline file claims 700 x 500 pixels: the decoder
 # allocates them and then finds the scan far too short.
 /usr/bin/python3 - "$formats/jpeg-baseline-420.jpg" corpus/formats/jpeg-claims-700x500.jpg <<'PYTHON'

@@ -66,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check.FieldWithDefault(Bits(info.biYPelsPerMeter), 42, 4, 3780);
     check.FieldWithDefault(info.biClrUsed, 46, 4, 0);
     check.FieldWithDefault(info.biClrImportant, 50, 4, 0);
-    Expect(ProbeBitDepth(file.Path()) == info.biBitCount);
+    // The depth probe reads the file by itself: its answer is the two bytes
+    // at offset 28, whatever the info header probe made of them.
+    check.FieldWithDefault(Bits(ProbeBitDepth(file.Path())), 28, 2, 0);
     return 0;
 }

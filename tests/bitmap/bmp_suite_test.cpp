@@ -1,6 +1,9 @@
 // The generated suite (tests/fixtures/suite/make_suite.py): each file gets
-// the verdict its manifest gives, and its pixels match the reference decoder
-// the manifest names, within the tolerance it gives (make_suite.py says why).
+// the verdict its manifest gives, its pixels match the reference decoder the
+// manifest names, within the tolerance it gives (make_suite.py says why), and
+// they match exactly the pixels make_suite.py worked out from the picture it
+// encoded (NAME.model.rgba), which every file that decodes has, including
+// those no reference decoder reads as this library does.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,11 @@ TEST_P(Suite, DecodesAsTheReferenceDoes) {
     BMPImage image;
     const DecodeStatus status = DecodeBMP(ReadBytes(base.string() + ".bmp"), image);
     ASSERT_EQ(VerdictName(status.error), file.verdict) << status.Describe();
+    if (file.verdict != "ok") return;
+    const PixelComparison model =
+        CompareWithReference(image, status.alphaDeclared, ReadBytes(base.string() + ".model.rgba"));
+    ASSERT_TRUE(model.sameSize);
+    EXPECT_EQ(model.largestDifference, 0) << model.differing << " pixels differ from the model";
     if (file.reference == "-") return;
     const PixelComparison comparison =
         CompareWithReference(image, status.alphaDeclared, ReadBytes(base.string() + "." + file.reference + ".rgba"));

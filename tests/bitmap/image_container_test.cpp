@@ -9,8 +9,7 @@ using namespace florwash;
 namespace {
 
 constexpr Pixel Rgb(int red, int green, int blue) {
-    return Pixel{static_cast<std::uint8_t>(blue), static_cast<std::uint8_t>(green),
-                 static_cast<std::uint8_t>(red), 0};
+    return Pixel{static_cast<std::uint8_t>(blue), static_cast<std::uint8_t>(green), static_cast<std::uint8_t>(red), 0};
 }
 
 TEST(ImageContainer, FreshImageIsTrueColourOnePixelWithoutPalette) {
@@ -45,8 +44,8 @@ TEST(ImageContainer, AtClampsUpperBoundFirstThenLower) {
 }
 
 TEST(ImageContainer, ColorCountByDepthAndIntegerPowerWraps) {
-    const std::pair<std::int32_t, std::int32_t> counts[] = {
-        {1, 2}, {4, 16}, {8, 256}, {16, 65536}, {24, 16777216}, {32, 16777216}};
+    const std::pair<std::int32_t, std::int32_t> counts[] = {{1, 2},      {4, 16},        {8, 256},
+                                                            {16, 65536}, {24, 16777216}, {32, 16777216}};
     for (auto [depth, count] : counts) {
         BMPImage image;
         ASSERT_TRUE(image.SetDepth(depth));
@@ -171,10 +170,19 @@ TEST(ImageContainer, SetDimensionsWhitensAndRefusesBadSizes) {
     ASSERT_TRUE(image.SetDimensions(2, 6));
     EXPECT_EQ(image.Width(), 2);
     EXPECT_EQ(image.Height(), 6);
-    for (std::int32_t row = 0; row < 6; ++row) {
-        EXPECT_EQ(image.Row(row), image.Row(0) + 2 * row);
+    for (std::int32_t row = 0; row < 6; ++row)
         for (std::int32_t column = 0; column < 2; ++column) EXPECT_EQ(image.At(column, row), kWhite);
-    }
+    // Each of the 12 pixels has a place of its own in the new shape: a value
+    // written at every coordinate comes back from every coordinate.
+    const auto mark = [](std::int32_t column, std::int32_t row) {
+        return Pixel{static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row), 7, 9};
+    };
+    for (std::int32_t row = 0; row < 6; ++row)
+        for (std::int32_t column = 0; column < 2; ++column)
+            ASSERT_TRUE(image.StorePixel(column, row, mark(column, row)));
+    for (std::int32_t row = 0; row < 6; ++row)
+        for (std::int32_t column = 0; column < 2; ++column)
+            EXPECT_EQ(image.Row(row)[column], mark(column, row)) << column << ", " << row;
 }
 
 }  // namespace

@@ -42,23 +42,32 @@ std::vector<PaletteCase> Palettes() {
         {"Random8", 8, [](std::int32_t, std::mt19937& r) { return RandomColour(r); }},
         {"Random4", 4, [](std::int32_t, std::mt19937& r) { return RandomColour(r); }},
         // Sixteen colours, each repeated sixteen times, the copies spread out.
-        {"Duplicated", 8, [](std::int32_t k, std::mt19937&) {
+        {"Duplicated", 8,
+         [](std::int32_t k, std::mt19937&) {
              return Pixel{Byte(k % 16 * 17), Byte(k % 16 * 5), Byte(255 - k % 16 * 9), Byte(k)};
          }},
-        {"AllEqual", 8, [](std::int32_t k, std::mt19937&) { return Pixel{40, 50, 60, Byte(k)}; }},
+        {"AllEqual", 8,
+         [](std::int32_t k, std::mt19937&) {
+             return Pixel{40, 50, 60, Byte(k)};
+         }},
         // Crowded into one corner of the cube: far cells see many candidates.
-        {"Clustered", 8, [](std::int32_t, std::mt19937& r) {
+        {"Clustered", 8,
+         [](std::int32_t, std::mt19937& r) {
              const std::uint32_t bits = r();
              return Pixel{Byte(bits & 7), Byte(bits >> 8 & 7), Byte(bits >> 16 & 7), 0};
          }},
         // Even coordinates 2 apart: a pixel with odd coordinates ties between
         // neighbours, and the entries are stored from the top down so the lower
         // index is not always the smaller colour.
-        {"Lattice", 8, [](std::int32_t k, std::mt19937&) {
+        {"Lattice", 8,
+         [](std::int32_t k, std::mt19937&) {
              const std::int32_t j = 255 - k;
              return Pixel{Byte(100 + 2 * (j % 8)), Byte(100 + 2 * (j / 8 % 8)), Byte(100 + 2 * (j / 64)), 0};
          }},
-        {"Greys", 8, [](std::int32_t k, std::mt19937&) { return Pixel{Byte(k), Byte(k), Byte(k), 0}; }},
+        {"Greys", 8,
+         [](std::int32_t k, std::mt19937&) {
+             return Pixel{Byte(k), Byte(k), Byte(k), 0};
+         }},
     };
 }
 
@@ -73,16 +82,36 @@ protected:
         }
     }
 
-    // Runs the search over pixels as one row and compares every answer.
+    // The nearest entry worked out here, apart from the library's distance
+    // rule: the smallest sum of squared differences of Blue, Green and Red,
+    // the lowest index on ties.
+    int NearestByHand(Pixel p) const {
+        int best = 0;
+        long bestDistance = -1;
+        for (std::int32_t k = 0; k < image.ColorCount(); ++k) {
+            const Pixel e = image.PaletteColor(k);
+            const long db = p.Blue - e.Blue, dg = p.Green - e.Green, dr = p.Red - e.Red;
+            const long distance = db * db + dg * dg + dr * dr;
+            if (bestDistance < 0 || distance < bestDistance) {
+                best = k;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
+
+    // Runs the search over pixels as one row and compares every answer with
+    // the plain scan and with the answer worked out here.
     void ExpectSameAsScan(const std::vector<Pixel>& pixels) {
         NearestColorSearch search(image);
         std::vector<std::uint8_t> found(pixels.size());
         search.FindRow(pixels.data(), static_cast<std::int32_t>(pixels.size()), found.data());
         for (std::size_t i = 0; i < pixels.size(); ++i) {
             const Pixel p = pixels[i];
-            ASSERT_EQ(int{found[i]}, int{image.NearestPaletteIndex(p)})
-                << "pixel " << i << " (B " << int{p.Blue} << ", G " << int{p.Green} << ", R " << int{p.Red}
-                << ")";
+            const int want = NearestByHand(p);
+            ASSERT_EQ(int{found[i]}, want)
+                << "pixel " << i << " (B " << int{p.Blue} << ", G " << int{p.Green} << ", R " << int{p.Red} << ")";
+            ASSERT_EQ(int{image.NearestPaletteIndex(p)}, want) << "pixel " << i;
         }
     }
 

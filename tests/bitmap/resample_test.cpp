@@ -40,8 +40,8 @@ TEST(ResampleSize, EachModeAndItsArithmetic) {
         {10, 10, 'p', 33, 3, 3},
         {10, 4, 'P', 0, 1, 1},
         {10, 4, 'P', -50, 1, 1},
-        {16384, 1, 'P', 131073, 1, 1310},    // 131073 x 16384 wraps to a negative product
-        {10, 10, 'P', INT32_MAX, 1, 1},      // INT32_MAX x 10 wraps to -10
+        {16384, 1, 'P', 131073, 1, 1310},  // 131073 x 16384 wraps to a negative product
+        {10, 10, 'P', INT32_MAX, 1, 1},    // INT32_MAX x 10 wraps to -10
         {2, 6, 'W', 1, 1, 3},
         {2, 1, 'W', 3, 3, 1},
         {2, 2, 'w', 7, 7, 7},
@@ -149,6 +149,24 @@ TEST(Resample, SmallCasesByteForByte) {
     }
 }
 
+// Random pictures of every shape against the bilinear arithmetic written out
+// in ResampleByHand: shrinking and growing, by each mode, from 1- and 2-pixel
+// sides (where neighbours clamp) and with the corner's Alpha set.
+TEST(Resample, RandomPicturesFollowTheBilinearFormula) {
+    const SizeCase cases[] = {{7, 5, 'W', 13, 13, 9},    {13, 9, 'P', 70, 9, 6},  {10, 8, 'H', 20, 25, 20},
+                              {31, 3, 'W', 11, 11, 1},   {3, 31, 'H', 40, 3, 40}, {1, 6, 'H', 9, 1, 9},
+                              {6, 1, 'W', 17, 17, 2},    {2, 2, 'W', 9, 9, 9},    {40, 25, 'F', 17, 17, 10},
+                              {17, 12, 'P', 300, 51, 36}};
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " " << c.mode << " " << c.value);
+        BMPImage image, expected;
+        MakeImage(image, c.width, c.height, 32);
+        ResampleByHand(image, static_cast<std::int32_t>(c.newWidth), static_cast<std::int32_t>(c.newHeight), expected);
+        ASSERT_TRUE(Resample(image, c.mode, c.value));
+        EXPECT_TRUE(SamePixels(image, expected));
+    }
+}
+
 TEST(Resample, UnknownLetterKeepsTheImageButSetsAnUnsetResolution) {
     BMPImage image;
     MakeImage(image, 4, 3, 8);
@@ -169,8 +187,8 @@ TEST(Resample, UnknownLetterKeepsTheImageButSetsAnUnsetResolution) {
 }
 
 TEST(Resample, SizeBeyondThePixelLimitFailsAndKeepsTheImage) {
-    const std::pair<char, std::int32_t> requests[] = {
-        {'W', 30000}, {'H', 20000}, {'W', INT32_MAX}, {'H', INT32_MAX}, {'F', INT32_MAX}, {'P', 1000000}};
+    const std::pair<char, std::int32_t> requests[] = {{'W', 30000},     {'H', 20000},     {'W', INT32_MAX},
+                                                      {'H', INT32_MAX}, {'F', INT32_MAX}, {'P', 1000000}};
     for (auto [mode, value] : requests) {
         BMPImage image;
         MakeImage(image, 3, 2, 4);
@@ -186,10 +204,15 @@ TEST(ResampleSize, PixelLimitTestsSidesOfAnyMagnitude) {
         std::int64_t width, height;
         bool allowed;
     };
-    const Case cases[] = {{16384, 16384, true},  {16384, 16385, false},          {1, kMaxPixelCount, true},
-                          {1, kMaxPixelCount + 1, false}, {kMaxPixelCount + 1, 1, false},
-                          {std::int64_t{1} << 31, std::int64_t{1} << 31, false}, {INT64_MAX, INT64_MAX, false},
-                          {0, 5, false},         {5, -1, false}};
+    const Case cases[] = {{16384, 16384, true},
+                          {16384, 16385, false},
+                          {1, kMaxPixelCount, true},
+                          {1, kMaxPixelCount + 1, false},
+                          {kMaxPixelCount + 1, 1, false},
+                          {std::int64_t{1} << 31, std::int64_t{1} << 31, false},
+                          {INT64_MAX, INT64_MAX, false},
+                          {0, 5, false},
+                          {5, -1, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(PixelCountWithinLimit(c.width, c.height), c.allowed) << c.width << " x " << c.height;
     }

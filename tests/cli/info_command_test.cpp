@@ -153,6 +153,37 @@ TEST_F(InfoTest, PathsAreEscapedInJson) {
     EXPECT_FALSE(object.contains("path_hex"));
 }
 
+// Every control character a name can hold, and DEL, each escaped so that a
+// strict parser reads the name back exactly; beside them a name with a
+// stray byte, which comes back with U+FFFD. The parser throws on a raw
+// control character or invalid UTF-8.
+TEST_F(InfoTest, EveryControlCharacterInANameGivesStrictJson) {
+    std::vector<std::string> names;
+    for (int c = 1; c < 0x20; ++c) names.push_back("c" + std::string(1, static_cast<char>(c)) + ".bmp");
+    names.push_back("del\x7f.bmp");
+    names.push_back("cr\r\n\x01\xff.bmp");
+    std::vector<std::string> arguments{"--json"};
+    BMPImage image;
+    for (const std::string& name : names) {
+        ASSERT_TRUE(image.Save(Path(name).c_str())) << name;
+        arguments.push_back(Path(name));
+    }
+    const ProcessResult run = Info(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // Lines end at '\n' only where the tool ends them: a raw newline in a
+    // name would split an object and fail to parse.
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), names.size()) << run.out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(i);
+        json object;
+        ASSERT_NO_THROW(object = json::parse(lines[i])) << lines[i];
+        const bool valid = i + 1 < names.size();
+        EXPECT_EQ(object.at("path"), valid ? Path(names[i]) : Path("cr\r\n\x01\ufffd.bmp"));
+        EXPECT_EQ(object.contains("path_hex"), !valid);
+    }
+}
+
 TEST_F(InfoTest, NamesThatAreNotUtf8GiveValidJsonAndTheirBytesInHex) {
     struct Case {
         std::string name;   // as bytes on disk

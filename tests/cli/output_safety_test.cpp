@@ -46,7 +46,7 @@ protected:
 
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-    ProcessResult Paint(const std::string& output) { return Florwash({"paint", Path("in.bmp"), output}); }
+    ProcessResult Paint(const std::string& output) { return Florwash({"paint", "--module", Path("in.bmp"), output}); }
 
     // Everything in the directory, hidden names included, so that a
     // temporary left behind shows.
@@ -167,7 +167,7 @@ TEST_F(OutputSafetyTest, NewFilesFollowTheUmaskAndExistingFilesKeepTheirMode) {
     fs::permissions(dir / "existing.bmp", fs::perms(0604));
     const mode_t saved = umask(027);
     const std::vector<std::string> sources = Sources(9);
-    std::vector<std::string> arguments{"paint", "--jobs", "3", "--output-dir", Path("out")};
+    std::vector<std::string> arguments{"paint", "--module", "--jobs", "3", "--output-dir", Path("out")};
     arguments.insert(arguments.end(), sources.begin(), sources.end());
     const ProcessResult batch = Florwash(arguments);
     const ProcessResult single = Paint(Path("existing.bmp"));
@@ -188,7 +188,8 @@ TEST_F(OutputSafetyTest, BatchRefusesToPaintOverItsInputs) {
     fs::create_directory_symlink("src", dir / "alias");
     for (const char* outputDir : {"src", "alias"}) {
         SCOPED_TRACE(outputDir);
-        const ProcessResult run = Florwash({"paint", "--output-dir", Path(outputDir), sources[0], sources[1]});
+        const ProcessResult run =
+            Florwash({"paint", "--module", "--output-dir", Path(outputDir), sources[0], sources[1]});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.err.find("'" + sources[0] + "' would be painted over itself"), std::string::npos) << run.err;
         for (const std::string& source : sources) EXPECT_EQ(ReadBytes(source), ReadBytes(dir / "in.bmp"));
@@ -213,7 +214,7 @@ TEST_F(OutputSafetyTest, SignalDuringOneFileKeepsTheOldFile) {
     const std::set<std::string> before = Entries();
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
-        const ProcessResult run = Florwash({"paint", Path("slow.bmp"), Path("out.bmp")},
+        const ProcessResult run = Florwash({"paint", "--module", Path("slow.bmp"), Path("out.bmp")},
                                            [&](pid_t pid) { FeedPartlyThenSignal(Path("slow.bmp"), pid, signal); });
         EXPECT_EQ(run.killedBy, 0);  // it cleaned up and exited itself
         EXPECT_EQ(run.exitCode, 128 + signal);
@@ -222,11 +223,114 @@ TEST_F(OutputSafetyTest, SignalDuringOneFileKeepsTheOldFile) {
     }
 }
 
+// An existing OUT is replaced by a new file, never rewritten in place: one
+// who has the old file open keeps reading the old bytes. When the encoder or
+// the write fails, OUT keeps its inode and bytes and no temporary is left.
+TEST_F(OutputSafetyTest, ReplacingGivesANewFileAndAFailureKeepsTheOld) {
+    WriteBytes(dir / "out.bmp", kOldBytes);
+    struct stat before {};
+    ASSERT_EQ(stat(Path("out.bmp").c_str(), &before), 0);
+    const int old = open(Path("out.bmp").c_str(), O_RDONLY);
+    ASSERT_GE(old, 0);
+    const ProcessResult run = Paint(Path("out.bmp"));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    struct stat after {};
+    ASSERT_EQ(stat(Path("out.bmp").c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    ASSERT_EQ(Paint(Path("fresh.bmp")).exitCode, 0);  // what the run writes where no file was
+    EXPECT_EQ(ReadBytes(dir / "out.bmp"), ReadBytes(dir / "fresh.bmp"));
+    char held[8] = {};
+    EXPECT_EQ(pread(old, held, sizeof held, 0), 3);
+    EXPECT_EQ(std::string(held), "old");
+    close(old);
+
+    // A picture 70000 pixels wide, which JPEG cannot hold: the encoder fails.
+    BMPImage wide;
+    ASSERT_TRUE(wide.SetDimensions(70000, 1));
+    ASSERT_TRUE(wide.Save(Path("wide.bmp").c_str()));
+    WriteBytes(dir / "out.jpg", kOldBytes);
+    // A file size limit of one block, its signal ignored: the write fails.
+    const std::string limited = "trap '' XFSZ; ulimit -f 1; exec \"$1\" paint \"$2\" \"$3\"";
+    struct Case {
+        std::string what, output;
+        std::function<ProcessResult()> run;
+    };
+    const Case cases[] = {
+        {"encoder", "out.jpg",
+         [&] {
+             return Florwash({"convert", Path("wide.bmp"), Path("out.jpg")});
+         }},
+        {"write", "out.bmp",
+         [&] {
+             return RunProcess("/bin/sh", {"-c", limited, "sh", FLORWASH_CLI_PATH, Path("in.bmp"), Path("out.bmp")});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct stat kept {};
+        ASSERT_EQ(stat(Path(c.output).c_str(), &kept), 0);
+        const std::set<std::string> entries = Entries();
+        const Bytes bytes = ReadBytes(dir / c.output);
+        const ProcessResult failed = c.run();
+        EXPECT_EQ(failed.exitCode, 1) << failed.err;
+        EXPECT_NE(failed.err.find("cannot write '" + Path(c.output) + "'"), std::string::npos) << failed.err;
+        struct stat now {};
+        ASSERT_EQ(stat(Path(c.output).c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, kept.st_ino);
+        EXPECT_EQ(ReadBytes(dir / c.output), bytes);
+        EXPECT_EQ(Entries(), entries);
+    }
+}
+
+// Threads of a running process, from /proc; 0 once it is gone.
+std::size_t ThreadCount(pid_t pid) {
+    std::error_code error;
+    std::size_t count = 0;
+    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/task", error), end; !error && it != end;
+         it.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+// The whole file goes through a FIFO, and the signal comes once painting has
+// begun: the oil paint on two threads starts its second thread only then,
+// after the input is read and decoded.
+TEST_F(OutputSafetyTest, SignalAfterTheInputIsReadKeepsTheOldFile) {
+    BMPImage big;
+    ASSERT_TRUE(big.SetDimensions(1000, 800));  // noise at radius 50: a tenth of a second to paint
+    FillRandom(big, 8);
+    ASSERT_TRUE(big.Save(Path("big.bmp").c_str()));
+    const Bytes whole = ReadBytes(dir / "big.bmp");
+    ASSERT_EQ(mkfifo(Path("slow.bmp").c_str(), 0600), 0);
+    WriteBytes(dir / "out.bmp", kOldBytes);
+    const std::set<std::string> before = Entries();
+    bool painting = false;
+    const ProcessResult run =
+        Florwash({"paint", "--radius", "50", "--levels", "256", "--threads", "2", Path("slow.bmp"), Path("out.bmp")},
+                 [&](pid_t pid) {
+                     const int out = open(Path("slow.bmp").c_str(), O_WRONLY);  // waits for the reader
+                     ASSERT_GE(out, 0);
+                     ASSERT_EQ(write(out, whole.data(), whole.size()), static_cast<ssize_t>(whole.size()));
+                     close(out);
+                     std::size_t threads = 1;
+                     while ((threads = ThreadCount(pid)) == 1)
+                         std::this_thread::sleep_for(std::chrono::microseconds(200));
+                     painting = threads > 1;
+                     kill(pid, SIGINT);
+                 });
+    ASSERT_TRUE(painting) << "the run ended before its second thread was seen";
+    EXPECT_EQ(run.killedBy, 0);
+    EXPECT_EQ(run.exitCode, 130) << run.err;
+    EXPECT_EQ(ReadBytes(dir / "out.bmp"), kOldBytes);
+    EXPECT_EQ(Entries(), before);
+}
+
 TEST_F(OutputSafetyTest, SignalStopsABatchWhichPrintsItsSummary) {
     std::vector<std::string> sources = Sources(4);
     ASSERT_EQ(mkfifo(Path("src/slow.bmp").c_str(), 0600), 0);
     sources.insert(sources.begin() + 2, Path("src/slow.bmp"));
-    std::vector<std::string> arguments{"paint", "--jobs", "1", "--output-dir", Path("out")};
+    std::vector<std::string> arguments{"paint", "--module", "--jobs", "1", "--output-dir", Path("out")};
     arguments.insert(arguments.end(), sources.begin(), sources.end());
 
     const ProcessResult run =

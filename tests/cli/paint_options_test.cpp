@@ -1,4 +1,5 @@
-// florwash paint with --radius/--levels, and batches with --output-dir.
+// florwash paint: the oil-paint effect by default and with --radius/--levels,
+// and batches with --output-dir.
 
 #include <gtest/gtest.h>
 
@@ -39,16 +40,19 @@ protected:
     TempDir dir;
 };
 
-TEST_F(PaintOptionsTest, RadiusAndLevelsSelectTheOilPaintEffect) {
+TEST_F(PaintOptionsTest, OilPaintByDefaultWithRadiusFourAndTwentyFourLevels) {
     MakeSource("in.bmp", 25, 18, 1);
     struct Case {
         std::vector<std::string> options;
         int radius, levels;
     };
-    // Any thread count writes what one thread writes.
-    const Case cases[] = {{{"--radius", "4", "--levels", "20"}, 4, 20},
-                          {{"--levels", "8", "--threads", "3"}, 5, 8},
-                          {{"--radius", "2", "--threads", "1"}, 2, 256}};
+    // Any thread count writes what one thread writes; the defaults are the
+    // documented radius 4 and 24 levels.
+    const Case cases[] = {{{}, 4, 24},
+                          {{"--radius", "6", "--levels", "20"}, 6, 20},
+                          {{"-r", "3", "-l", "100"}, 3, 100},
+                          {{"--levels", "8", "--threads", "3"}, 4, 8},
+                          {{"--radius", "2", "--threads", "1"}, 2, 24}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.radius << ", " << c.levels);
         std::vector<std::string> arguments{"paint"};
@@ -57,9 +61,18 @@ TEST_F(PaintOptionsTest, RadiusAndLevelsSelectTheOilPaintEffect) {
         const ProcessResult run = Florwash(arguments);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(ReadBytes(dir / "out.bmp"), Expected("in.bmp", c.radius, c.levels));
+        // And the effect worked out without its code.
+        BMPImage source, written, byHand;
+        ASSERT_TRUE(source.Load(Path("in.bmp").c_str()));
+        ASSERT_TRUE(written.Load(Path("out.bmp").c_str()));
+        OilPaintByHand(source, c.radius, c.levels, byHand);
+        EXPECT_TRUE(SamePixels(written, byHand));
     }
-    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--radius", "0"}, {"--radius", "51"},
-                                                {"--levels", "1"}, {"--levels", "257"}, {"--threads", "0"}}) {
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--radius", "0"},
+                                                {"--radius", "51"},
+                                                {"--levels", "1"},
+                                                {"--levels", "257"},
+                                                {"--threads", "0"}}) {
         std::vector<std::string> arguments{"paint"};
         arguments.insert(arguments.end(), bad.begin(), bad.end());
         arguments.insert(arguments.end(), {Path("in.bmp"), Path("bad.bmp")});
@@ -70,9 +83,10 @@ TEST_F(PaintOptionsTest, RadiusAndLevelsSelectTheOilPaintEffect) {
 
 TEST_F(PaintOptionsTest, BatchPaintsEveryGoodFileAndNamesTheBadOnes) {
     std::filesystem::create_directory(dir / "in");
-    for (int i = 0; i < 5; ++i) MakeSource("in/picture" + std::to_string(i) + ".bmp", 14 + i, 12, static_cast<std::uint32_t>(i));
+    for (int i = 0; i < 5; ++i)
+        MakeSource("in/picture" + std::to_string(i) + ".bmp", 14 + i, 12, static_cast<std::uint32_t>(i));
     WriteBytes(dir / "in" / "broken.bmp", Bytes{'B', 'M', 1, 2});
-    std::vector<std::string> arguments{"paint", "--jobs", "2", "--output-dir", Path("out")};
+    std::vector<std::string> arguments{"paint", "-j", "2", "--output-dir", Path("out")};
     for (int i = 0; i < 5; ++i) arguments.push_back(Path("in/picture" + std::to_string(i) + ".bmp"));
     arguments.push_back(Path("in/broken.bmp"));
     arguments.push_back(Path("in/missing.bmp"));
@@ -89,9 +103,10 @@ TEST_F(PaintOptionsTest, BatchPaintsEveryGoodFileAndNamesTheBadOnes) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "out" / "broken.bmp"));
 
-    const ProcessResult good = Florwash({"paint", "--output-dir", Path("out2"), "--radius", "2", Path("in/picture0.bmp")});
+    const ProcessResult good =
+        Florwash({"paint", "--output-dir", Path("out2"), "--radius", "2", Path("in/picture0.bmp")});
     EXPECT_EQ(good.exitCode, 0) << good.err;
-    EXPECT_EQ(ReadBytes(dir / "out2" / "picture0.bmp"), Expected("in/picture0.bmp", 2, 256));
+    EXPECT_EQ(ReadBytes(dir / "out2" / "picture0.bmp"), Expected("in/picture0.bmp", 2, 24));
 }
 
 TEST_F(PaintOptionsTest, BatchRefusesInputsThatWouldShareAnOutputName) {

@@ -1,10 +1,13 @@
 // What the tool reads and writes besides the BMP files the module loads:
 // standard input, files only the complete reader reads, PNG and JPEG in and
 // out, a declared alpha, pixel data that ends early, and info's headers-only
-// answers. The tool runs as a process; expectations come from the library.
+// answers. The tool runs as a process; expectations come from the library
+// and, apart from it, from another decoder's pixels painted by
+// OilPaintByHand.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "bitmap/bmp_decoder.h"
@@ -39,8 +42,8 @@ class PictureFilesTest : public ::testing::Test {
 protected:
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-    // What `florwash paint` without options must write for a picture the
-    // complete reader or a format decoder gives: the module's filter, saved.
+    // What `florwash paint --module` must write for a picture the complete
+    // reader or a format decoder gives: the module's filter, saved.
     Bytes ModulePainted(const BMPImage& source) {
         BMPImage painted;
         EXPECT_TRUE(PaintImage(source, painted));
@@ -78,10 +81,22 @@ TEST_F(PictureFilesTest, FilesTheModuleRefusesArePaintedFromTheCompleteReader) {
         const Bytes bytes = ReadBytes(file);
         BMPImage decoded;
         ASSERT_TRUE(DecodeBMP(bytes, decoded).ok());
-        const ProcessResult run = Florwash({"paint", file.string(), Path("out.bmp")});
+        const ProcessResult run = Florwash({"paint", "--module", file.string(), Path("out.bmp")});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(ReadBytes(dir / "out.bmp"), ModulePainted(decoded));
+
+        // The oil paint of the pixels make_suite.py encoded, worked out
+        // without the reader or the effect.
+        const ProcessResult oil =
+            Florwash({"paint", "--radius", "2", "--levels", "16", file.string(), Path("oil.bmp")});
+        ASSERT_EQ(oil.exitCode, 0) << oil.err;
+        const std::filesystem::path model = file.parent_path() / (file.stem().string() + ".model.rgba");
+        BMPImage picture, written, byHand;
+        ASSERT_TRUE(ImageFromRawSamples(ReadBytes(model), 4, decoded.Width(), decoded.Height(), picture));
+        OilPaintByHand(picture, 2, 16, byHand);
+        ASSERT_TRUE(written.Load(Path("oil.bmp").c_str()));
+        EXPECT_TRUE(SamePixels(written, byHand));
     }
 }
 
@@ -105,6 +120,19 @@ TEST_F(PictureFilesTest, PixelDataEndingEarlyWarnsAndStrictRefuses) {
         EXPECT_TRUE(std::filesystem::exists(dir / c.output));
         std::filesystem::remove(dir / c.output);
 
+        // The same file from a pipe warns in the same words, under "-".
+        std::string script = "cat " + Quoted(dir / "cut.bmp") + " | \"$1\"";
+        for (const std::string& argument : c.arguments) {
+            script += " ";
+            script += argument == Path("cut.bmp") ? "-" : Quoted(argument);
+        }
+        const ProcessResult piped = Shell(script);
+        EXPECT_EQ(piped.exitCode, 0);
+        std::string byName = warned.err;
+        byName.replace(byName.find(Path("cut.bmp")), Path("cut.bmp").size(), "-");
+        EXPECT_EQ(piped.err, byName);
+        std::filesystem::remove(dir / c.output);
+
         std::vector<std::string> strict = c.arguments;
         strict.push_back("--strict");
         const ProcessResult refused = Florwash(strict);
@@ -126,7 +154,7 @@ TEST_F(PictureFilesTest, OutputFormatFollowsFormatOptionOrName) {
     };
     const Case cases[] = {
         {{"paint", in, Path("a.png")}, "a.png", ImageFormat::Png},
-        {{"paint", in, Path("a.JPEG")}, "a.JPEG", ImageFormat::Jpeg},
+        {{"paint", "--radius", "2", "--levels", "16", in, Path("a.JPEG")}, "a.JPEG", ImageFormat::Jpeg},
         {{"paint", "--format", "png", in, Path("a.out")}, "a.out", ImageFormat::Png},
         {{"convert", (kFixtures / "formats" / "jpeg-grey.jpg").string(), Path("b.bmp")}, "b.bmp", ImageFormat::Bmp},
         {{"resize", in, Path("c.jpg"), "--percent", "200", "--quality", "50"}, "c.jpg", ImageFormat::Jpeg},
@@ -143,15 +171,31 @@ TEST_F(PictureFilesTest, OutputFormatFollowsFormatOptionOrName) {
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(DetectFormat(ReadBytes(dir / c.output)), c.format);
     }
-    // A painted JPEG is what the library paints, within JPEG's loss.
-    BMPImage source, painted, written;
-    ASSERT_TRUE(source.Load(in.c_str()));
-    ASSERT_TRUE(PaintImage(source, painted));
+    // A painted JPEG holds the oil paint of what ImageMagick decodes from IN,
+    // painted by hand, through the JPEG encoder at the tool's quality: the
+    // same pixels in all three channels.
+    BMPImage source, painted, want, written;
+    ASSERT_TRUE(ImageFromRawSamples(ReadBytes(kFixtures / "truecolor-24bit.rgb"), 3, 13, 9, source));
+    OilPaintByHand(source, 2, 16, painted);
+    Bytes encoded;
+    ASSERT_TRUE(EncodeJpeg(painted, kDefaultJpegQuality, encoded));
+    ASSERT_TRUE(DecodeJpeg(encoded, want).ok());
     ASSERT_TRUE(DecodeJpeg(ReadBytes(dir / "a.JPEG"), written).ok());
-    ASSERT_EQ(written.Width(), painted.Width());
-    for (std::int32_t row = 0; row < painted.Height(); ++row)
-        for (std::int32_t column = 0; column < painted.Width(); ++column)
-            ASSERT_NEAR(written.At(column, row).Green, painted.At(column, row).Green, 12) << column << ", " << row;
+    EXPECT_TRUE(SamePixels(written, want));
+    // And, apart from the encoder, close to the painting in every channel:
+    // JPEG's loss (colour at half resolution) on this small painting of hard
+    // edges averages 13 a sample in red and 6 in green and blue; red and
+    // blue swapped would average 80.
+    int sums[3] = {0, 0, 0};
+    for (std::int32_t row = 0; row < painted.Height(); ++row) {
+        for (std::int32_t column = 0; column < painted.Width(); ++column) {
+            const Pixel have = written.At(column, row), paint = painted.At(column, row);
+            sums[0] += std::abs(have.Red - paint.Red);
+            sums[1] += std::abs(have.Green - paint.Green);
+            sums[2] += std::abs(have.Blue - paint.Blue);
+        }
+    }
+    for (const int sum : sums) EXPECT_LE(sum, 20 * 13 * 9) << sums[0] << " " << sums[1] << " " << sums[2];
 }
 
 // A PNG with alpha keeps it through paint, convert and resize; a BMP whose

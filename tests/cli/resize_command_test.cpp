@@ -64,6 +64,12 @@ TEST_F(ResizeTest, EachOptionWritesWhatResampleGives) {
         // A 24-bit file keeps no Alpha, so only the corner can differ.
         expected.At(c.width - 1, c.height - 1).Alpha = 0;
         EXPECT_TRUE(SamePixels(written, expected));
+        // And the bilinear arithmetic worked out without Resample.
+        BMPImage source, byHand;
+        ASSERT_TRUE(source.Load(Path("in.bmp").c_str()));
+        ResampleByHand(source, c.width, c.height, byHand);
+        byHand.At(c.width - 1, c.height - 1).Alpha = 0;
+        EXPECT_TRUE(SamePixels(written, byHand));
     }
 }
 

@@ -27,6 +27,11 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${files}")
 
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" --config "${BUILD_TYPE}")
+# The manual page, where `man florwash` finds it under the prefix.
+run(man -l "${prefix}/share/man/man1/florwash.1")
+if(NOT run_output MATCHES "EXIT STATUS")
+    message(FATAL_ERROR "the installed manual page has no exit statuses:\n${run_output}")
+endif()
 run("${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}" -B "${consumer}" -G "${GENERATOR}"
     "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}"
     "-DCMAKE_C_COMPILER=${C_COMPILER}"
@@ -56,5 +61,5 @@ endif()
 
 run("${CMAKE_COMMAND}" -E chdir "${files}"
     "${consumer}/paint_with_module" "${prefix}/${LIBDIR}/libPelwickBMPFlorwash.so")
-run("${prefix}/bin/florwash" paint "${files}/in.bmp" "${files}/tool.bmp")
+run("${prefix}/bin/florwash" paint --module "${files}/in.bmp" "${files}/tool.bmp")
 run("${CMAKE_COMMAND}" -E compare_files "${files}/out.bmp" "${files}/tool.bmp")

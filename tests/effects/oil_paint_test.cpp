@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 
 #include "effects/oil_paint.h"
@@ -119,6 +120,40 @@ TEST(OilPaint, HandWorkedPictureWithCompetingLevelsAndATie) {
     }
 }
 
+// Whether two colours share a level decides what the 3 x 1 picture P, P, Q
+// paints in its middle at radius 1: the window holds P six times and Q three
+// times, so one level gives the truncated mean of all nine, two give P. Every
+// pair of neighbouring sums s and s + 1, at several level counts, against the
+// level worked out here: trunc(s x 1/3 x (levels - 1) x 1/255), capped.
+TEST(OilPaint, LevelsSplitWhereTheFormulaSays) {
+    const auto level = [](int sum, int levels) {
+        return std::min(static_cast<int>(sum * (1.0 / 3.0) * (levels - 1) * (1.0 / 255.0)), levels - 1);
+    };
+    // A colour with R + G + B = sum, filled from the first channel given.
+    const auto colour = [](int sum, bool redFirst) {
+        const auto first = static_cast<std::uint8_t>(std::min(sum, 255));
+        const auto second = static_cast<std::uint8_t>(std::clamp(sum - 255, 0, 255));
+        const auto third = static_cast<std::uint8_t>(sum - first - second);
+        return redFirst ? Pixel{third, second, first, 0} : Pixel{first, second, third, 0};
+    };
+    BMPImage source, painted;
+    ASSERT_TRUE(source.SetDimensions(3, 1));
+    ASSERT_TRUE(painted.SetDimensions(3, 1));
+    for (const int levels : {2, 3, 4, 5, 7, 16, 100, 255, 256}) {
+        for (int sum = 0; sum < 765; ++sum) {
+            const Pixel p = colour(sum, true), q = colour(sum + 1, false);
+            source.At(0, 0) = source.At(1, 0) = p;
+            source.At(2, 0) = q;
+            ASSERT_TRUE(OilPaint(source, painted, 1, levels));
+            const auto mean = [](int a, int b) { return static_cast<std::uint8_t>((6 * a + 3 * b) / 9); };
+            const Pixel want = level(sum, levels) == level(sum + 1, levels)
+                                   ? Pixel{mean(p.Blue, q.Blue), mean(p.Green, q.Green), mean(p.Red, q.Red), 0}
+                                   : p;
+            ASSERT_EQ(painted.At(1, 0), want) << "sums " << sum << " and " << sum + 1 << ", " << levels << " levels";
+        }
+    }
+}
+
 // The module's settings paint the module's filter wherever its window lies
 // inside the picture; the frame, which the module leaves white, is painted.
 TEST(OilPaint, WithTheModuleScaleItIsThePaintFilterInside) {
@@ -174,6 +209,45 @@ TEST(OilPaint, RefusedCallsWriteNothing) {
     for (const BMPImage* image : {&destination, &small})
         for (std::int32_t row = 0; row < image->Height(); ++row)
             for (std::int32_t column = 0; column < image->Width(); ++column) ASSERT_EQ(image->At(column, row), kWhite);
+}
+
+}  // namespace
+
+namespace {
+
+// The monitor hears of every pixel once and changes no byte; one that says
+// stop ends the painting early, on every thread, and OilPaint says so. The
+// reference is the painting without a monitor, itself checked against the
+// fresh-histogram reference above.
+TEST(OilPaint, MonitorCountsEveryPixelAndCanStopThePainting) {
+    BMPImage source, plain, watched;
+    ASSERT_TRUE(source.SetDimensions(1500, 90));  // two strips of columns
+    FillPhotoLike(source, 3);
+    ASSERT_TRUE(plain.SetDimensions(1500, 90));
+    ASSERT_TRUE(OilPaint(source, plain, 4, 24));
+    const std::int64_t pixels = 1500 * 90;
+    for (std::int32_t threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        std::atomic<std::int64_t> reported{0};
+        std::atomic<int> calls{0};
+        ASSERT_TRUE(watched.SetDimensions(1500, 90));
+        ASSERT_TRUE(OilPaint(source, watched, OilPaintOptions{4, 24, threads, [&](std::int64_t painted) {
+                                                                  reported += painted;
+                                                                  ++calls;
+                                                                  return true;
+                                                              }}));
+        EXPECT_EQ(reported, pixels);
+        EXPECT_GE(calls, 90);  // at least once a row
+        EXPECT_TRUE(SamePixels(watched, plain));
+
+        std::atomic<std::int64_t> beforeStop{0};
+        EXPECT_FALSE(OilPaint(source, watched, OilPaintOptions{4, 24, threads, [&](std::int64_t painted) {
+                                                                   beforeStop += painted;
+                                                                   return false;
+                                                               }}));
+        // Each thread paints at most one row of a strip after another said stop.
+        EXPECT_LE(beforeStop, std::int64_t{1024} * threads);
+    }
 }
 
 }  // namespace

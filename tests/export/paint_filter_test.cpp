@@ -90,19 +90,31 @@ TEST(PaintFilterDifferential, RunningSumsWriteExactlyWhatTheHistogramWrites) {
 
 TEST(PaintFilterDifferential, MismatchedDestinationWritesThroughClamping) {
     // A destination left at 1 x 1 (as after a failed allocation) receives
-    // every interior write at its single pixel; the last one stays.
-    BMPImage source, fast, literal;
+    // every interior write at its single pixel; the last one stays. Each
+    // filter's answer is checked against the window mean worked out in the
+    // test, not against the other filter: the running sums hand a mismatched
+    // destination to the histogram, so comparing the two proves nothing.
+    BMPImage source;
     ASSERT_TRUE(source.SetDimensions(13, 12));
     FillRandom(source, 5);
-    PaintFilter(source, fast);
-    PaintFilterLiteral(source, literal);
-    EXPECT_TRUE(SamePixels(fast, literal));
-    // The last interior pixel written is (7, 6).
-    BMPImage full;
-    ASSERT_TRUE(full.SetDimensions(13, 12));
-    PaintFilter(source, full);
-    ASSERT_TRUE(PaintedLikeTheModule(source, full));
-    EXPECT_EQ(fast.At(0, 0), full.At(7, 6));
+    // The last interior pixel written is (7, 6): the mean of the 11 x 11
+    // window from (2, 1) to (12, 11), truncated, Alpha 0.
+    int sums[3] = {0, 0, 0};
+    for (std::int32_t row = 1; row <= 11; ++row) {
+        for (std::int32_t column = 2; column <= 12; ++column) {
+            sums[0] += source.At(column, row).Blue;
+            sums[1] += source.At(column, row).Green;
+            sums[2] += source.At(column, row).Red;
+        }
+    }
+    const Pixel last{static_cast<std::uint8_t>(sums[0] / 121), static_cast<std::uint8_t>(sums[1] / 121),
+                     static_cast<std::uint8_t>(sums[2] / 121), 0};
+    for (const Filter filter : {&PaintFilter, &PaintFilterLiteral}) {
+        BMPImage single;
+        filter(source, single);
+        ASSERT_EQ(single.Width(), 1);
+        EXPECT_EQ(single.At(0, 0), last);
+    }
 }
 
 TEST(PaintImage, SizesTheDestinationWhiteThenPaints) {

@@ -32,6 +32,8 @@ const Detection kDetections[] = {
     {"II*\0\x08\0\0\0"sv, ImageFormat::Tiff, "a TIFF file"},
     {"MM\0*\0\0\0\x08"sv, ImageFormat::Tiff, "a TIFF file"},
     {"RIFF\x24\0\0\0WEBPVP8 "sv, ImageFormat::WebP, "a WebP file"},
+    {"BA\x28\0\0\0"sv, ImageFormat::BitmapArray,
+     "an OS/2 bitmap array (several bitmaps in one file), which this tool does not read"},
     // Near misses: a PNG signature with its line ending converted, a cut
     // one, a RIFF file of sound, a lone start-of-image, text, nothing.
     {"\x89PNG\n\x1a\n\0"sv, ImageFormat::Unknown, "not a picture this tool reads"},

@@ -14,6 +14,7 @@
 #include "platform/classlib/load_reports.h"
 #include "platform/classlib/registered_modules.h"
 #include "support/bmp_bytes.h"
+#include "support/image_checks.h"
 
 using namespace florwash;
 
@@ -36,18 +37,19 @@ protected:
         FailExtensionModuleInitialisations(0);
     }
 
-    // Paints a 12 x 12 picture through the export: 999 and a 24-bit file of
-    // that size.
+    // Paints a 17 x 14 picture of random colours through the export: 999
+    // and a 24-bit file of that size holding the window means worked out in
+    // the test inside a white frame.
     void ExpectExportWorks(BMPFlorwashFunction paint) {
         BMPImage source;
-        ASSERT_TRUE(source.SetDimensions(12, 12));
+        ASSERT_TRUE(source.SetDimensions(17, 14));
+        FillRandom(source, 17);
         ASSERT_TRUE(source.Save((dir / "in.bmp").c_str()));
         EXPECT_EQ(paint((dir / "in.bmp").u16string().c_str(), (dir / "out.bmp").u16string().c_str()), 999);
         BMPImage painted;
         ASSERT_TRUE(painted.Load((dir / "out.bmp").c_str()));
-        EXPECT_EQ(painted.Width(), 12);
-        EXPECT_EQ(painted.Height(), 12);
         EXPECT_EQ(painted.Depth(), 24);
+        EXPECT_TRUE(PaintedLikeTheModule(source, painted));
     }
 
     TempDir dir;
@@ -79,11 +81,10 @@ TEST_P(ModuleLoadTest, DlopenRegistersAndDlcloseUnregisters) {
     EXPECT_EQ(ReportedAttachResult(instance), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Host, ModuleLoadTest,
-    ::testing::Values(HostCase{"Registers", false, false, 1, true},
-                      HostCase{"AllocationFails", true, false, 1, false},
-                      HostCase{"InitialisationFails", false, true, 0, false}),
-    [](const ::testing::TestParamInfo<HostCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Host, ModuleLoadTest,
+                         ::testing::Values(HostCase{"Registers", false, false, 1, true},
+                                           HostCase{"AllocationFails", true, false, 1, false},
+                                           HostCase{"InitialisationFails", false, true, 0, false}),
+                         [](const ::testing::TestParamInfo<HostCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "support/image_checks.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
+#include <utility>
 
 namespace florwash {
 
@@ -90,6 +93,92 @@ Pixel WindowMean(const BMPImage& source, std::int32_t h, std::int32_t g) {
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+bool ImageFromRawSamples(const std::vector<std::uint8_t>& raw, int channels, std::int32_t width, std::int32_t height,
+                         BMPImage& image) {
+    if (raw.size() != static_cast<std::size_t>(width) * height * channels || !image.SetDepth(24) ||
+        !image.SetDimensions(width, height)) {
+        return false;
+    }
+    const std::uint8_t* sample = raw.data();
+    for (std::int32_t row = 0; row < height; ++row) {
+        for (std::int32_t column = 0; column < width; ++column, sample += channels) {
+            image.At(column, row) = Pixel{sample[2], sample[1], sample[0], channels == 4 ? sample[3] : std::uint8_t{0}};
+        }
+    }
+    return true;
+}
+
+void OilPaintByHand(const BMPImage& source, std::int32_t radius, std::int32_t levels, BMPImage& painted) {
+    ASSERT_TRUE(painted.SetDimensions(source.Width(), source.Height()));
+    const auto levelOf = [levels](const Pixel& p) {
+        const double value = (p.Red + p.Green + p.Blue) * (1.0 / 3.0) * (levels - 1) * (1.0 / 255.0);
+        return std::min(static_cast<int>(value), levels - 1);
+    };
+    for (std::int32_t row = 0; row < source.Height(); ++row) {
+        for (std::int32_t column = 0; column < source.Width(); ++column) {
+            std::vector<int> count(static_cast<std::size_t>(levels)), red(count), green(count), blue(count);
+            for (std::int32_t y = row - radius; y <= row + radius; ++y) {
+                for (std::int32_t x = column - radius; x <= column + radius; ++x) {
+                    const Pixel p =
+                        source.Row(std::clamp(y, 0, source.Height() - 1))[std::clamp(x, 0, source.Width() - 1)];
+                    const auto level = static_cast<std::size_t>(levelOf(p));
+                    ++count[level];
+                    red[level] += p.Red;
+                    green[level] += p.Green;
+                    blue[level] += p.Blue;
+                }
+            }
+            const auto top = static_cast<std::size_t>(std::max_element(count.begin(), count.end()) - count.begin());
+            painted.At(column, row) = Pixel{static_cast<std::uint8_t>(blue[top] / count[top]),
+                                            static_cast<std::uint8_t>(green[top] / count[top]),
+                                            static_cast<std::uint8_t>(red[top] / count[top]), 0};
+        }
+    }
+}
+
+void ResampleByHand(const BMPImage& source, std::int32_t width, std::int32_t height, BMPImage& resampled) {
+    ASSERT_TRUE(resampled.SetDepth(24));
+    ASSERT_TRUE(resampled.SetDimensions(width, height));
+    const std::int32_t oldWidth = source.Width(), oldHeight = source.Height();
+    const auto byte = [](double value) { return static_cast<std::uint8_t>(static_cast<int>(value)); };
+    // Where output index i of count lands on the source's count - 1 steps:
+    // the whole part and the fraction.
+    const auto place = [](std::int32_t i, std::int32_t oldCount, std::int32_t newCount) {
+        const double at = (static_cast<double>(i) * (oldCount - 1.0)) / (newCount - 1.0);
+        const double whole = std::floor(at);
+        return std::pair{static_cast<std::int32_t>(whole), at - whole};
+    };
+    for (std::int32_t j = 0; j + 1 < height; ++j) {
+        const auto [ty, fy] = place(j, oldHeight, height);
+        for (std::int32_t i = 0; i + 1 < width; ++i) {
+            const auto [tx, fx] = place(i, oldWidth, width);
+            const Pixel p00 = source.At(tx, ty), p10 = source.At(tx + 1, ty);
+            const Pixel p01 = source.At(tx, ty + 1), p11 = source.At(tx + 1, ty + 1);
+            const double w11 = fx * fy;
+            const double w00 = ((1.0 - fx) - fy) + w11;
+            const double w01 = fy - w11;
+            const double w10 = fx - w11;
+            const auto redOrGreen = [&](std::uint8_t Pixel::*channel) {
+                return byte(((p10.*channel * w10 + p01.*channel * w01) + p11.*channel * w11) + p00.*channel * w00);
+            };
+            const std::uint8_t blue = byte(((p11.Blue * w11 + p00.Blue * w00) + p10.Blue * w10) + p01.Blue * w01);
+            resampled.At(i, j) = Pixel{blue, redOrGreen(&Pixel::Green), redOrGreen(&Pixel::Red), 0};
+        }
+        const Pixel a = source.At(oldWidth - 1, ty), b = source.At(oldWidth - 1, ty + 1);
+        resampled.At(width - 1, j) =
+            Pixel{byte(a.Blue * (1.0 - fy) + b.Blue * fy), byte(a.Green * (1.0 - fy) + b.Green * fy),
+                  byte(a.Red * (1.0 - fy) + b.Red * fy), 0};
+    }
+    for (std::int32_t i = 0; i + 1 < width; ++i) {
+        const auto [tx, fx] = place(i, oldWidth, width);
+        const Pixel a = source.At(tx, oldHeight - 1), b = source.At(tx + 1, oldHeight - 1);
+        resampled.At(i, height - 1) =
+            Pixel{byte(a.Blue * (1.0 - fx) + b.Blue * fx), byte(a.Green * (1.0 - fx) + b.Green * fx),
+                  byte(a.Red * (1.0 - fx) + b.Red * fx), 0};
+    }
+    resampled.At(width - 1, height - 1) = source.At(oldWidth - 1, oldHeight - 1);
 }
 
 }  // namespace florwash

@@ -36,4 +36,27 @@ void FillRandom(BMPImage& image, std::uint32_t seed);
 // is white. The sizes must match.
 ::testing::AssertionResult PaintedLikeTheModule(const BMPImage& source, const BMPImage& painted);
 
+// Builds image (depth 24) from raw samples another decoder made: Red, Green,
+// Blue per pixel (channels 3) or Red, Green, Blue, Alpha (channels 4), rows
+// top down. False when the size does not match.
+bool ImageFromRawSamples(const std::vector<std::uint8_t>& raw, int channels, std::int32_t width, std::int32_t height,
+                         BMPImage& image);
+
+// The oil-paint effect worked out the slow way, for expectations that must
+// not come from the effect's code: for each pixel, the (2 radius + 1)^2
+// window with coordinates clamped to the picture, each sample's level
+// trunc((R + G + B) x 1/3 x (levels - 1) x 1/255) capped at levels - 1, the
+// level with most samples (the lowest on ties), and the truncated mean of its
+// samples' Red, Green and Blue. Alpha is 0. Sizes painted to the source's.
+void OilPaintByHand(const BMPImage& source, std::int32_t radius, std::int32_t levels, BMPImage& painted);
+
+// Bilinear resampling to width x height worked out from its definition:
+// source coordinates x = i (OW - 1) / (NW - 1), y likewise, interior weights
+// w11 = fx fy, w00 = (1 - fx - fy) + w11, w01 = fy - w11, w10 = fx - w11
+// with Red and Green summed as ((p10 w10 + p01 w01) + p11 w11) + p00 w00 and
+// Blue as ((p11 w11 + p00 w00) + p10 w10) + p01 w01, truncated; the last
+// column and row interpolated along the source's last column and row; the
+// corner the source's corner with its Alpha; Alpha 0 elsewhere.
+void ResampleByHand(const BMPImage& source, std::int32_t width, std::int32_t height, BMPImage& resampled);
+
 }  // namespace florwash
