@@ -54,11 +54,23 @@ void ByteSource::Skip(std::uint64_t count) {
 }
 
 bool ByteSource::Hold(std::size_t capacity) {
-    ScratchArray<std::uint8_t> grown = AllocateScratch<std::uint8_t>(capacity);
-    if (!grown) return false;
-    if (!window.empty()) std::memcpy(grown.get(), window.data(), window.size());
-    held = std::move(grown);
-    window = {held.get(), window.size()};
+    const std::size_t length = window.size();
+    if (windowHeld) {
+        // Grown in place: realloc moves a large block's pages rather than
+        // copying its bytes.
+        std::memmove(held.get(), window.data(), length);
+        auto* grown = static_cast<std::uint8_t*>(std::realloc(held.get(), capacity));
+        if (grown == nullptr) return false;
+        held.release();
+        held.reset(grown);
+    } else {
+        ScratchArray<std::uint8_t> fresh = AllocateScratch<std::uint8_t>(capacity);
+        if (!fresh) return false;
+        if (length > 0) std::memcpy(fresh.get(), window.data(), length);
+        held = std::move(fresh);
+    }
+    window = {held.get(), length};
+    windowHeld = true;
     return true;
 }
 

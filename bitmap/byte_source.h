@@ -41,6 +41,7 @@ private:
     std::size_t FromStream(std::uint8_t* into, std::size_t count);
 
     std::span<const std::uint8_t> window;
+    bool windowHeld = false;  // the window lies in held, not in the caller's bytes
     std::FILE* stream;
     bool ended = false;
     bool failed = false;
