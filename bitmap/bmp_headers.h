@@ -12,6 +12,10 @@ inline constexpr std::uint16_t kBmpSignature = 19778;  // "BM" in file order
 inline constexpr std::uint32_t kFileHeaderSize = 14;
 inline constexpr std::uint32_t kInfoHeaderSize = 40;
 inline constexpr std::uint32_t kHeadersSize = kFileHeaderSize + kInfoHeaderSize;  // 54
+// The longer info headers, BITMAPV4HEADER and BITMAPV5HEADER: the 40 bytes
+// above, then bit masks, colour space and, in V5, intent and ICC profile.
+inline constexpr std::uint32_t kV4HeaderSize = 108;
+inline constexpr std::uint32_t kV5HeaderSize = 124;
 
 // biCompression values.
 inline constexpr std::uint32_t kBiRgb = 0;

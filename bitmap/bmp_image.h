@@ -130,6 +130,13 @@ public:
     // standard output). Nothing is written for an image too large for the
     // format.
     SaveStatus SaveToStream(std::FILE* file) const;
+    // Writes the pixels, all four bytes, as a 32-bit file that declares its
+    // fourth bytes alpha, whatever the image's depth: a 124-byte
+    // BITMAPV5HEADER with BI_BITFIELDS, the masks 00FF0000, 0000FF00,
+    // 000000FF and FF000000, and the sRGB colour space, which other readers
+    // take as a transparent picture. For pictures with transparency; Save's
+    // 32-bit files declare none. Flushed, left open, as SaveToStream.
+    SaveStatus SaveWithAlphaToStream(std::FILE* file);
 
     // Row codecs: (stored row bytes, their length, image row). Each returns
     // false, touching neither image nor buffer, when length is too short for
@@ -167,7 +174,8 @@ private:
     void ReadPalette(std::int32_t entries, ByteSource& source);
     std::int32_t DecodeStoredRows(ByteSource& source);
     bool WriteColorSection(std::FILE* file) const;
-    bool WriteRows(std::FILE* file) const;
+    // The rows at bits per pixel: the image's depth, or 32 for any.
+    bool WriteRows(std::FILE* file, std::int32_t bits) const;
 
     std::int32_t bitDepth = 24;
     std::int32_t width = 1;

@@ -23,8 +23,6 @@ constexpr std::uint32_t kOs2V2SmallestSize = 16;
 constexpr std::uint32_t kOs2V2LargestSize = 64;
 constexpr std::uint32_t kV2HeaderSize = 52;
 constexpr std::uint32_t kV3HeaderSize = 56;
-constexpr std::uint32_t kV4HeaderSize = 108;
-constexpr std::uint32_t kV5HeaderSize = 124;
 // The masks follow the 40 bytes of info fields in every header kind that has
 // them, and follow a 40-byte header directly: either way they start at 54.
 constexpr std::uint32_t kMasksOffset = kHeadersSize;

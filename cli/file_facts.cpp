@@ -162,25 +162,6 @@ std::uint64_t RestOfStream(const Input& input) {
     return count;
 }
 
-// The bytes of a BMP file that its readers can use: up to the end of the
-// pixel data as its headers describe it, for either profile that takes it.
-std::optional<std::string> ReadBmpBytes(const Input& input, std::vector<std::uint8_t>& bytes) {
-    std::uint64_t needed = input.First().size();
-    for (const DecodeProfile profile : {DecodeProfile::Complete, DecodeProfile::Exact}) {
-        DecodeOptions options;
-        options.profile = profile;
-        const BmpInspection inspection = InspectBMP(input.First(), options);
-        if (inspection.status.ok()) {
-            needed = std::max(needed, inspection.description.rowsOffset + PixelDataBound(inspection.description));
-        }
-    }
-    ByteSource source(input.First(), input.Rest());
-    if (!source.Buffer(needed)) return "too large: not enough memory to read it";
-    if (source.Failed()) return "cannot be read (" + std::string(std::strerror(source.SystemError())) + ")";
-    bytes.assign(source.Window().begin(), source.Window().end());
-    return std::nullopt;
-}
-
 }  // namespace
 
 FileFacts GatherFileFacts(const std::string& path) {
@@ -189,7 +170,7 @@ FileFacts GatherFileFacts(const std::string& path) {
     Input input;
     std::vector<std::uint8_t> bytes;
     std::optional<std::string> problem = input.Open(path);
-    if (!problem) problem = input.Format() == ImageFormat::Bmp ? ReadBmpBytes(input, bytes) : input.ReadAll(bytes);
+    if (!problem) problem = input.ReadUsable(bytes);
     if (problem) {
         facts.reason = *problem;
         return facts;

@@ -29,4 +29,7 @@ struct FileFacts {
 
 FileFacts GatherFileFacts(const std::string& path);
 
+// The one-line JSON object info --json prints for file (without the newline).
+std::string FileFactsJson(const FileFacts& file);
+
 }  // namespace florwash

@@ -42,13 +42,16 @@ std::optional<std::string> ReadBmp(const Input& input, BMPImage& image, const Pi
     return std::nullopt;
 }
 
-std::optional<std::string> ReadInput(const Input& input, BMPImage& image, const PictureOptions& options,
-                                     bool moduleLoader, SourceFacts& facts) {
-    facts = SourceFacts{input.Format(), false, ""};
-    if (input.Format() == ImageFormat::Bmp) return ReadBmp(input, image, options, moduleLoader, facts);
+NeededSize RecordingFullSize(const NeededSize& neededSize, SourceFacts& facts);
+void NoteFullSize(const BMPImage& image, SourceFacts& facts);
+
+std::optional<std::string> ReadCoded(const Input& input, BMPImage& image, const PictureOptions& options,
+                                     SourceFacts& facts, const NeededSize& neededSize) {
     std::vector<std::uint8_t> bytes;
     if (auto problem = input.ReadAll(bytes)) return problem;
-    const CodecStatus status = input.Format() == ImageFormat::Png ? DecodePng(bytes, image) : DecodeJpeg(bytes, image);
+    const CodecStatus status = input.Format() == ImageFormat::Png
+                                   ? DecodePng(bytes, image)
+                                   : DecodeJpeg(bytes, image, RecordingFullSize(neededSize, facts));
     if (!status.ok()) return status.Describe();
     if (!PixelCountWithinLimit(image.Width(), image.Height(), options.maxPixels)) {
         DecodeStatus large;
@@ -60,6 +63,16 @@ std::optional<std::string> ReadInput(const Input& input, BMPImage& image, const 
     }
     facts.alphaDeclared = status.alphaDeclared;
     return std::nullopt;
+}
+
+std::optional<std::string> ReadInput(const Input& input, BMPImage& image, const PictureOptions& options,
+                                     bool moduleLoader, SourceFacts& facts, const NeededSize& neededSize) {
+    facts = SourceFacts{input.Format(), false, ""};
+    std::optional<std::string> problem = input.Format() == ImageFormat::Bmp
+                                             ? ReadBmp(input, image, options, moduleLoader, facts)
+                                             : ReadCoded(input, image, options, facts, neededSize);
+    if (!problem) NoteFullSize(image, facts);
+    return problem;
 }
 
 std::string Lowercase(std::string text) {
@@ -122,6 +135,30 @@ SaveStatus WriteBytes(const std::vector<std::uint8_t>& bytes, std::FILE* file) {
     return SaveStatus{};
 }
 
+// neededSize, noting the full size it was asked about in facts; empty when
+// neededSize is.
+NeededSize RecordingFullSize(const NeededSize& neededSize, SourceFacts& facts) {
+    if (!neededSize) return {};
+    return [&neededSize, &facts](JpegSize shown) {
+        facts.width = shown.width;
+        facts.height = shown.height;
+        return neededSize(shown);
+    };
+}
+
+// The full size, where the JPEG decoder has not noted it: the image's.
+void NoteFullSize(const BMPImage& image, SourceFacts& facts) {
+    if (facts.width != 0) return;
+    facts.width = image.Width();
+    facts.height = image.Height();
+}
+
+// A 32-bit BMP declares its fourth bytes alpha only for a source that did:
+// with no alpha mask readers take the picture as opaque.
+SaveStatus SaveBmp(BMPImage& image, bool withAlpha, std::FILE* file) {
+    return withAlpha && image.Depth() == 32 ? image.SaveWithAlphaToStream(file) : image.SaveToStream(file);
+}
+
 }  // namespace
 
 void AddPictureOptions(CLI::App& command, PictureOptions& options) {
@@ -145,20 +182,20 @@ void AddPictureOptions(CLI::App& command, PictureOptions& options) {
 }
 
 std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
-                                       bool moduleLoader, SourceFacts& facts) {
+                                       bool moduleLoader, SourceFacts& facts, const NeededSize& neededSize) {
     Input input;
     std::optional<std::string> problem = input.Open(path);
-    if (!problem) problem = ReadInput(input, image, options, moduleLoader, facts);
+    if (!problem) problem = ReadInput(input, image, options, moduleLoader, facts, neededSize);
     if (problem) return CannotRead(path, *problem);
     return std::nullopt;
 }
 
 std::optional<std::string> ReadPictureBytes(std::span<const std::uint8_t> bytes, const std::string& name,
                                             BMPImage& image, const PictureOptions& options, bool moduleLoader,
-                                            SourceFacts& facts) {
+                                            SourceFacts& facts, const NeededSize& neededSize) {
     Input input;
     std::optional<std::string> problem = input.Open(bytes);
-    if (!problem) problem = ReadInput(input, image, options, moduleLoader, facts);
+    if (!problem) problem = ReadInput(input, image, options, moduleLoader, facts, neededSize);
     if (problem) return CannotRead(name, *problem);
     return std::nullopt;
 }
@@ -206,8 +243,9 @@ std::optional<std::string> WritePicture(BMPImage& image, const std::string& path
     }
     if (beforeWriting && !beforeWriting()) return CannotWrite(path, "stopped before writing");
     const std::optional<std::string> problem =
-        format == OutputFormat::Bmp ? WriteOutput(path, [&image](std::FILE* file) { return image.SaveToStream(file); })
-                                    : WriteOutput(path, [&bytes](std::FILE* file) { return WriteBytes(bytes, file); });
+        format == OutputFormat::Bmp
+            ? WriteOutput(path, [&image, withAlpha](std::FILE* file) { return SaveBmp(image, withAlpha, file); })
+            : WriteOutput(path, [&bytes](std::FILE* file) { return WriteBytes(bytes, file); });
     if (problem) return CannotWrite(path, *problem);
     return std::nullopt;
 }

@@ -47,7 +47,16 @@ struct SourceFacts {
     // A message for the user that is not a failure: pixel data that ends
     // early. Empty when there is none.
     std::string warning;
+    // The picture's full size as shown. The image has it unless a reader
+    // that was told the size it is needed at decoded it smaller.
+    std::int32_t width = 0;
+    std::int32_t height = 0;
 };
+
+// For a caller about to shrink the picture: the size it will be shrunk to,
+// from its full size as shown. A JPEG file is then decoded at a DCT scale that
+// still covers that size (see DecodeJpeg).
+using NeededSize = std::function<JpegSize(JpegSize shown)>;
 
 // Reads path ("-": standard input) into image, BMP, PNG or JPEG told by the
 // first bytes, in one pass over the file. A BMP file goes through the
@@ -55,12 +64,13 @@ struct SourceFacts {
 // its exact profile (Load's reading, so that the pixels are those the module
 // paints) when the module's rules take the file, else the complete one.
 std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
-                                       bool moduleLoader, SourceFacts& facts);
+                                       bool moduleLoader, SourceFacts& facts, const NeededSize& neededSize = {});
+
 // The same for a file held in memory, named name in messages: the same
 // picture, errors and warnings as ReadPicture gives for a file of these bytes.
 std::optional<std::string> ReadPictureBytes(std::span<const std::uint8_t> bytes, const std::string& name,
                                             BMPImage& image, const PictureOptions& options, bool moduleLoader,
-                                            SourceFacts& facts);
+                                            SourceFacts& facts, const NeededSize& neededSize = {});
 
 // The format OUT is written in: --format, else its extension (.bmp, .dib,
 // .png, .jpg, .jpeg or .jpe, in any case), else BMP for a name without one
@@ -78,8 +88,9 @@ const char* OutputFormatName(OutputFormat format);
 const char* OutputFormatExtension(OutputFormat format);
 
 // Writes image to path through WriteOutput (no partial file is ever left, an
-// earlier file is kept on failure). A PNG gets an alpha channel only when
-// withAlpha says the source declared one. A BMP has the image's depth.
+// earlier file is kept on failure). A PNG gets an alpha channel, and a 32-bit
+// BMP an alpha mask, only when withAlpha says the source declared one. A BMP
+// has the image's depth.
 // beforeWriting, when given, is asked after a PNG or JPEG is encoded and
 // before anything is written: false fails with nothing written.
 std::optional<std::string> WritePicture(BMPImage& image, const std::string& path, const PictureOptions& options,

@@ -35,7 +35,9 @@ void PrintBlock(const FileFacts& file) {
     row("reads", file.reads ? (file.reason.empty() ? "yes" : "yes, but " + file.reason) : "no: " + file.reason);
 }
 
-void PrintJson(const FileFacts& file) {
+}  // namespace
+
+std::string FileFactsJson(const FileFacts& file) {
     JsonObject object;
     object.AddString("path", file.path);
     // A name that is not UTF-8 reaches JSON with U+FFFD in place of its odd
@@ -54,8 +56,10 @@ void PrintJson(const FileFacts& file) {
     // The keys of earlier versions, which say the same.
     object.AddBool("loads", file.reads);
     if (!file.reads) object.AddString("reason", file.reason);
-    std::printf("%s\n", object.Text().c_str());
+    return object.Text();
 }
+
+namespace {
 
 int RunInfo(const InfoOptions& options) {
     if (options.files.empty()) return ReportUsageError("info", "info needs at least one FILE");
@@ -64,7 +68,7 @@ int RunInfo(const InfoOptions& options) {
     for (const std::string& path : options.files) {
         const FileFacts facts = GatherFileFacts(path);
         if (options.json) {
-            PrintJson(facts);
+            std::printf("%s\n", FileFactsJson(facts).c_str());
         } else {
             if (!first) std::printf("\n");
             PrintBlock(facts);

@@ -6,16 +6,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "bitmap/bmp_decoder.h"
+#include "bitmap/byte_source.h"
 #include "bitmap/pixel_data.h"
 
 namespace florwash {
 
 namespace {
-
-// The most bytes read from a PNG or JPEG input: more than any picture within
-// the pixel limit needs, so an endless stream ends in a message, not in all
-// the memory there is.
-constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{2} << 30;
 
 std::string SystemReason(const char* what, int error) { return std::string(what) + " (" + std::strerror(error) + ")"; }
 
@@ -82,6 +79,35 @@ std::optional<std::string> Input::ReadAll(std::vector<std::uint8_t>& all) const 
     }
     if (all.size() > kMaxPictureFileBytes) return "larger than the 2 GiB this tool reads";
     return std::nullopt;
+}
+
+std::optional<std::string> Input::ReadUsable(std::vector<std::uint8_t>& bytes) const {
+    if (format != ImageFormat::Bmp) return ReadAll(bytes);
+    // Up to the end of the pixel data as the headers describe it, for
+    // either profile that takes the file.
+    std::uint64_t needed = first.size();
+    for (const DecodeProfile profile : {DecodeProfile::Complete, DecodeProfile::Exact}) {
+        DecodeOptions options;
+        options.profile = profile;
+        const BmpInspection inspection = InspectBMP(first, options);
+        if (inspection.status.ok()) {
+            needed = std::max(needed, inspection.description.rowsOffset + PixelDataBound(inspection.description));
+        }
+    }
+    ByteSource source(first, stream);
+    if (!source.Buffer(needed)) return "too large: not enough memory to read it";
+    if (source.Failed()) return SystemReason("cannot be read", source.SystemError());
+    bytes.assign(source.Window().begin(), source.Window().end());
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadInputBytes(const std::string& path, InputBytes& input) {
+    Input opened;
+    std::optional<std::string> problem = opened.Open(path);
+    input.format = opened.Format();
+    input.bytes.assign(opened.First().begin(), opened.First().end());
+    if (!problem) problem = opened.ReadUsable(input.bytes);
+    return problem;
 }
 
 }  // namespace florwash

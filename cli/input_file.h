@@ -12,6 +12,11 @@
 
 namespace florwash {
 
+// The most bytes read from a PNG or JPEG input: more than any picture within
+// the pixel limit needs, so an endless stream ends in a message, not in all
+// the memory there is.
+inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{2} << 30;
+
 // One input of the tool, opened once and read once, in order, so that
 // standard input, pipes and process substitution work like files: nothing
 // here asks for a file's size or seeks. The first bytes are read to tell the
@@ -35,6 +40,9 @@ public:
     // decoders; a reason for the user when it cannot be read or is larger
     // than any picture within the pixel limit needs.
     std::optional<std::string> ReadAll(std::vector<std::uint8_t>& all) const;
+    // The bytes its reader can use: a BMP file's up to the end of its pixel
+    // data as its headers describe it, a PNG or JPEG file's to its end.
+    std::optional<std::string> ReadUsable(std::vector<std::uint8_t>& bytes) const;
 
 private:
     std::optional<std::string> ReadFirst();
@@ -45,5 +53,15 @@ private:
     std::span<const std::uint8_t> first;
     ImageFormat format = ImageFormat::Unknown;
 };
+
+// The usable bytes of path ("-": standard input) in memory, for callers that
+// hold a file before reading it (info, the Python module); ReadPictureBytes
+// over them reads as ReadPicture reads the file. On a problem, bytes holds
+// what was read.
+struct InputBytes {
+    ImageFormat format = ImageFormat::Unknown;
+    std::vector<std::uint8_t> bytes;
+};
+std::optional<std::string> ReadInputBytes(const std::string& path, InputBytes& input);
 
 }  // namespace florwash

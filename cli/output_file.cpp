@@ -291,10 +291,14 @@ std::optional<std::string> ReplaceFile(const std::string& path, const std::optio
 
 }  // namespace
 
-void PrepareOutput() {
+void ReadCreationMask() {
     const mode_t mask = umask(0);
     umask(mask);
     newFileMode = 0666 & ~mask;
+}
+
+void PrepareOutput() {
+    ReadCreationMask();
     InstallInterruptionHandler();
 }
 

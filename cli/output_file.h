@@ -17,6 +17,9 @@ using StreamWriter = std::function<SaveStatus(std::FILE*)>;
 // new files are created under (umask() can only be read by setting it, which
 // is not safe once threads run) and installs the interruption handler.
 void PrepareOutput();
+// The first half of PrepareOutput, for a host that keeps its own signal
+// handling (the Python package): reads the umask only.
+void ReadCreationMask();
 
 // Writes the output file at path so that no earlier file there is lost and
 // nothing partial is left anywhere:

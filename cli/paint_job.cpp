@@ -21,7 +21,8 @@ bool Paint(const BMPImage& source, BMPImage& destination, const PaintChoice& cho
            OilPaint(source, destination, OilPaintOptions{choice.radius, choice.levels, choice.threads, monitor});
 }
 
-// A declared alpha survives painting: the filters write colours only.
+}  // namespace
+
 void CarryAlpha(const BMPImage& source, BMPImage& destination) {
     for (std::int32_t row = 0; row < source.Height(); ++row) {
         const Pixel* from = source.Row(row);
@@ -29,8 +30,6 @@ void CarryAlpha(const BMPImage& source, BMPImage& destination) {
         for (std::int32_t column = 0; column < source.Width(); ++column) to[column].Alpha = from[column].Alpha;
     }
 }
-
-}  // namespace
 
 std::optional<std::string> PaintFile(const std::string& input, const std::string& output, const PaintChoice& choice,
                                      PaintImages& images, const PaintHooks& hooks) {

@@ -48,6 +48,10 @@ struct PaintImages {
     BMPImage destination;
 };
 
+// A declared alpha survives painting: the filters write colours only, so
+// the source's Alpha bytes are copied into the painted image of its size.
+void CarryAlpha(const BMPImage& source, BMPImage& destination);
+
 // Paints input into output (written so that nothing partial is ever left),
 // through images. Empty on success; otherwise the one-line message for the
 // user, naming the file and the reason.

@@ -1,13 +1,19 @@
-// florwash resize IN OUT (--percent P | --width W | --height H | --fit N):
-// Resample from the shell, saving the 24-bit result.
+// florwash resize IN OUT (--percent P | --width W | --height H | --fit N)
+// [--filter F]: ResizeFiltered (or Resample, for bilinear) from the shell.
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "bitmap/image_limits.h"
 #include "bitmap/utilities/resample.h"
 #include "bitmap/utilities/resample_size.h"
+#include "bitmap/utilities/resize_filtered.h"
 #include "cli/commands.h"
 #include "cli/image_files.h"
 #include "cli/report.h"
@@ -23,8 +29,33 @@ struct ResizeOptions {
     char mode = 0;  // the Resample letter of the last size option given
     std::int32_t value = 0;
     int sizeOptions = 0;  // how many were given: one is needed
+    std::string filter = "lanczos";
     PictureOptions pictures;
 };
+
+// The filters by name; bilinear, without one, is Resample's sampling.
+const std::map<std::string, std::optional<ResizeFilter>> kFilters{{"lanczos", ResizeFilter::Lanczos3},
+                                                                  {"mitchell", ResizeFilter::Mitchell},
+                                                                  {"box", ResizeFilter::Box},
+                                                                  {"bilinear", std::nullopt}};
+
+// The filter's name in any case, checked in the words of the other options'
+// checks: "--filter must be ...".
+CLI::Validator FilterCheck() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            std::string name;
+            for (const char c : value) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (!kFilters.contains(name)) return "must be lanczos, mitchell, box or bilinear, not '" + value + "'";
+            value = name;
+            return std::string();
+        },
+        "", "filter name");
+}
+
+std::int32_t Threads() {
+    return static_cast<std::int32_t>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kMaxResizeThreads));
+}
 
 std::string CannotResize(const std::string& path, const ResampledSize& size, const std::string& reason) {
     return "cannot resize '" + path + "' to " + std::to_string(size.width) + " \u00d7 " + std::to_string(size.height) +
@@ -61,21 +92,37 @@ std::optional<std::string> UsageProblem(const ResizeOptions& options) {
 
 int RunResize(const ResizeOptions& options) {
     if (const auto problem = UsageProblem(options)) return ReportUsageError("resize", *problem);
+    const std::optional<ResizeFilter> filter = kFilters.at(options.filter);
+    auto sizeOf = [&options](std::int32_t width, std::int32_t height) {
+        return *ResampleSize(width, height, options.mode, options.value);
+    };
+    // A filter shrinking a JPEG file lets the decoder do a part of it.
+    NeededSize neededSize;
+    if (filter) {
+        neededSize = [&sizeOf](JpegSize shown) {
+            const ResampledSize size = sizeOf(shown.width, shown.height);
+            return JpegSize{static_cast<std::int32_t>(std::min<std::int64_t>(size.width, INT32_MAX)),
+                            static_cast<std::int32_t>(std::min<std::int64_t>(size.height, INT32_MAX))};
+        };
+    }
     BMPImage image;
     SourceFacts facts;
-    if (!ReportIfAny(ReadPicture(options.input, image, options.pictures, /*moduleLoader=*/false, facts))) {
+    if (!ReportIfAny(ReadPicture(options.input, image, options.pictures, /*moduleLoader=*/false, facts, neededSize))) {
         return 1;
     }
     ReportWarning(options.input, facts);
     const bool alpha = facts.alphaDeclared && ChosenOutputFormat(options.output, options.pictures) == OutputFormat::Png;
-    const ResampledSize size = *ResampleSize(image.Width(), image.Height(), options.mode, options.value);
+    const ResampledSize size = sizeOf(facts.width, facts.height);
     if (!PixelCountWithinLimit(size.width, size.height)) {
         ReportError(
             CannotResize(options.input, size, "over the limit of " + std::to_string(kMaxPixelCount) + " pixels"));
         return 1;
     }
-    if (!(alpha ? ResampleWithAlpha(image, options.mode, options.value)
-                : Resample(image, options.mode, options.value))) {
+    const bool resized = filter  ? ResizeFiltered(image, static_cast<std::int32_t>(size.width),
+                                                  static_cast<std::int32_t>(size.height), *filter, alpha, Threads())
+                         : alpha ? ResampleWithAlpha(image, options.mode, options.value)
+                                 : Resample(image, options.mode, options.value);
+    if (!resized) {
         ReportError(CannotResize(options.input, size, "not enough memory"));
         return 1;
     }
@@ -87,7 +134,7 @@ int RunResize(const ResizeOptions& options) {
 void AddResizeCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<ResizeOptions>();
     CLI::App* command = app.add_subcommand(
-        "resize", "Read a BMP, PNG or JPEG picture, rescale it bilinearly and write it as BMP, PNG or JPEG");
+        "resize", "Read a BMP, PNG or JPEG picture, rescale it through a filter and write it as BMP, PNG or JPEG");
     command->add_option("IN", options->input, "BMP, PNG or JPEG file to rescale (- for standard input)")->type_name("");
     command
         ->add_option("OUT", options->output,
@@ -115,6 +162,9 @@ void AddResizeCommand(CLI::App& app, int& exitCode) {
             ->check(WholeNumberIn(1, INT32_MAX))
             ->type_name(mode.value);
     }
+    command->add_option("--filter", options->filter, "lanczos (default), mitchell, box or bilinear")
+        ->transform(FilterCheck())
+        ->type_name("FILTER");
     AddPictureOptions(*command, options->pictures);
     command->callback([options, &exitCode] { exitCode = RunResize(*options); });
 }

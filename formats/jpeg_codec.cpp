@@ -176,6 +176,21 @@ bool Orient(const BMPImage& stored, std::int32_t orientation, BMPImage& shown) {
     return true;
 }
 
+// The frame as decoded at the smallest DCT scale whose sides, rounded up as
+// the decoder rounds them, are still at least twice minWidth and minHeight.
+// The decoder's scaling is a plain average of blocks, which aliases; a
+// filter shrinking by 2 or more afterwards smooths that away.
+FrameHeader ScaledFrame(const FrameHeader& frame, std::int32_t minWidth, std::int32_t minHeight) {
+    const std::int64_t width = 2 * std::int64_t{minWidth}, height = 2 * std::int64_t{minHeight};
+    for (const std::int32_t denominator : {8, 4, 2}) {
+        const std::int32_t scaledWidth = (frame.width + denominator - 1) / denominator;
+        const std::int32_t scaledHeight = (frame.height + denominator - 1) / denominator;
+        if (scaledWidth >= width && scaledHeight >= height)
+            return FrameHeader{scaledWidth, scaledHeight, frame.colourSpace};
+    }
+    return frame;
+}
+
 }  // namespace
 
 CodecStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts) {
@@ -200,13 +215,23 @@ CodecStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts)
     });
 }
 
-CodecStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image) {
+CodecStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image) { return DecodeJpeg(bytes, image, {}); }
+
+CodecStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image,
+                       const std::function<JpegSize(JpegSize shown)>& neededSize) {
     return DecodeWithoutExceptions(kFormat, [&] {
         OpenedJpeg jpeg;
         CodecStatus status = OpenJpeg(bytes, jpeg);
         if (!status.ok()) return status;
-        const FrameHeader& frame = jpeg.frame;
         const std::int32_t orientation = jpeg.markers.orientation;
+        const bool swapSides = kOrientations[static_cast<std::size_t>(orientation - 1)].swapSides;
+        FrameHeader frame = jpeg.frame;
+        if (neededSize) {
+            const JpegSize needed =
+                neededSize(swapSides ? JpegSize{frame.height, frame.width} : JpegSize{frame.width, frame.height});
+            frame =
+                ScaledFrame(frame, swapSides ? needed.height : needed.width, swapSides ? needed.width : needed.height);
+        }
         const bool cmyk = frame.colourSpace == TJCS_CMYK || frame.colourSpace == TJCS_YCCK;
         // Pictures to be turned or mirrored are decoded apart and then moved.
         BMPImage stored;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,21 @@ CodecStatus ReadJpegFacts(std::span<const std::uint8_t> bytes, JpegFacts& facts)
 // any other damage libjpeg would warn about and guess past is refused as
 // corrupt. On failure the image holds no meaningful picture.
 CodecStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image);
+
+// A picture's width and height.
+struct JpegSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// As DecodeJpeg, for a picture about to be shrunk: neededSize gives, from the
+// picture's full size as shown (after the orientation), the size it will be
+// shrunk to. It is decoded at the smallest of the DCT scales 1/8, 1/4 and 1/2
+// whose picture is still at least twice that size, at full size when none
+// is, so the decoder does a part of the shrinking for a part of the work and
+// the filter that follows still shrinks by 2 or more.
+CodecStatus DecodeJpeg(std::span<const std::uint8_t> bytes, BMPImage& image,
+                       const std::function<JpegSize(JpegSize shown)>& neededSize);
 
 // Encodes image's colour (Alpha is ignored) as a baseline JPEG with standard
 // Huffman tables and 4:2:0 chroma subsampling at quality 1 ... 100. False,

@@ -2,8 +2,9 @@
 // value, region copies with any bounds (between two images and within one),
 // depth and size changes, pixel access and copies, and the oil-paint filter
 // with any radius, number of bins, scale and thread count, which must write
-// exactly what its literal reference writes. After each step the image must still be a
-// valid image.
+// exactly what its literal reference writes; filtered resizing of copies, on
+// one thread and on several, which must agree. After each step the image
+// must still be a valid image.
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "bitmap/utilities/region_copy.h"
 #include "bitmap/utilities/resample.h"
 #include "bitmap/utilities/resample_size.h"
+#include "bitmap/utilities/resize_filtered.h"
 #include "effects/oil_paint.h"
 #include "fuzz_input.h"
 
@@ -60,6 +62,21 @@ void PaintBothWays(const BMPImage& image, FuzzInput& input) {
     for (std::int32_t row = 0; row < image.Height(); ++row)
         for (std::int32_t column = 0; column < image.Width(); ++column)
             Expect(fast.At(column, row) == literal.At(column, row));
+}
+
+// Copies of image resized by any filter, with or without alpha, to any size
+// up to twice the largest side: on one thread and on several, byte for byte
+// the same.
+void ResizeCopies(BMPImage& image, FuzzInput& input) {
+    const std::int32_t width = input.Below(2 * kLargestSide) + 1, height = input.Below(2 * kLargestSide) + 1;
+    const auto filter = static_cast<ResizeFilter>(input.Below(3));
+    const bool alpha = input.Byte() % 2 == 0;
+    BMPImage one(image), several(image);
+    Expect(ResizeFiltered(one, width, height, filter, alpha, 1) &&
+           ResizeFiltered(several, width, height, filter, alpha, input.Below(kMaxResizeThreads) + 1));
+    Expect(one.Width() == width && one.Height() == height && one.Depth() == 24);
+    for (std::int32_t row = 0; row < height; ++row)
+        for (std::int32_t column = 0; column < width; ++column) Expect(one.At(column, row) == several.At(column, row));
 }
 
 void Step(BMPImage& image, BMPImage& other, FuzzInput& input) {
@@ -116,6 +133,7 @@ void Step(BMPImage& image, BMPImage& other, FuzzInput& input) {
         default: {
             BMPImage copy(image);
             Expect(copy.Width() == image.Width() && copy.Height() == image.Height() && copy.Depth() == image.Depth());
+            ResizeCopies(image, input);
             break;
         }
     }

@@ -196,7 +196,8 @@ TEST_F(CliTest, ConvertKeepsTheSourcePaletteOnlyAtTheSameDepth) {
     EXPECT_EQ(same.PaletteColor(3), (Pixel{1, 2, 3, 0}));
     EXPECT_EQ(same.At(0, 0), (Pixel{1, 2, 3, 0}));
 
-    ASSERT_EQ(Florwash({"convert", Path("in.bmp"), Path("eight.bmp"), "--depth", "8"}).exitCode, 0);
+    ASSERT_EQ(
+        Florwash({"convert", Path("in.bmp"), Path("eight.bmp"), "--depth", "8", "--palette", "standard"}).exitCode, 0);
     BMPImage eight;
     ASSERT_TRUE(eight.Load(Path("eight.bmp").c_str()));
     EXPECT_EQ(eight.PaletteColor(3), (Pixel{0, 128, 128, 0}));  // the standard 8-bit entry

@@ -101,7 +101,15 @@ TEST_F(ToolSurfaceTest, UsageErrorsExitTwoNamingTheOptionInPlainWords) {
         {{"paint", "-j", "2", in, out}, "--jobs is for batches painted with --output-dir"},
         {{"paint", "--module", "-r", "3", in, out}, "--module paints with the module's own filter"},
         {{"paint", "--module", "--threads", "2", in, out}, "takes no --radius, --levels or --threads"},
-        {{"convert", in, Path("out.png"), "--depth", "8"}, "--depth and --grayscale are for BMP output"},
+        {{"convert", in, Path("out.png"), "--depth", "8"},
+         "--depth, --grayscale, --palette and --dither are for BMP output"},
+        {{"convert", in, out, "--palette", "bogus"}, "--palette must be adaptive or standard, not 'bogus'"},
+        {{"convert", in, out, "--depth", "8", "--dither", "ordered"},
+         "--dither must be floyd-steinberg or none, not 'ordered'"},
+        {{"convert", in, out, "--depth", "8", "--palette", "standard", "--grayscale"},
+         "--grayscale gives the grey palette, so it takes no --palette"},
+        {{"convert", in, out, "--palette", "standard"}, "--palette needs an indexed output (--depth 1, 4 or 8)"},
+        {{"convert", in, out, "--dither", "none", "--depth", "24"}, "--dither needs an indexed output"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

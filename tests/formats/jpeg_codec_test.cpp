@@ -79,6 +79,30 @@ TEST_P(JpegFixtureTest, FactsComeFromTheHeaders) {
     EXPECT_EQ(facts.orientation, fixture.orientation);
 }
 
+// Asked for a quarter of each side, the decoder works at the DCT scale 1/2
+// (the smallest at least twice that size), with the picture turned upright
+// as ImageMagick turns its decode at that scale. neededSize is asked about
+// the full picture as shown.
+TEST_P(JpegFixtureTest, DecodesUprightAtTheScaleNeeded) {
+    const JpegFixture& fixture = GetParam();
+    JpegSize asked;
+    BMPImage image;
+    const CodecStatus status = DecodeJpeg(Fixture(std::string(fixture.name) + ".jpg"), image, [&asked](JpegSize shown) {
+        asked = shown;
+        return JpegSize{shown.width / 4, shown.height / 4};
+    });
+    ASSERT_TRUE(status.ok()) << status.Describe();
+    EXPECT_EQ(asked.width, fixture.sidesSwapped() ? 9 : 13);
+    EXPECT_EQ(asked.height, fixture.sidesSwapped() ? 13 : 9);
+    EXPECT_EQ(image.Width(), fixture.sidesSwapped() ? 5 : 7);
+    EXPECT_EQ(image.Height(), fixture.sidesSwapped() ? 7 : 5);
+    if (std::string_view(fixture.name).starts_with("jpeg-orientation")) {
+        const std::filesystem::path upright =
+            std::filesystem::path(FLORWASH_FIXTURES) / "resize" / (std::string(fixture.name) + ".half.magick.rgb");
+        EXPECT_TRUE(MatchesRawSamples(image, ReadBytes(upright), 3, 0));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, JpegFixtureTest, ::testing::ValuesIn(kJpegFixtures), FixtureTestName());
 
 // The decoder's own library, run as djpeg, gives exactly the same pixels.
