@@ -15,9 +15,6 @@ bool Contiguous(std::uint32_t mask) {
 
 DecodeError CheckMasks(const BitMasks& masks, std::int32_t bitsPerPixel) {
     const std::uint32_t all[] = {masks.red, masks.green, masks.blue, masks.alpha};
-    if (masks.red == 0 || masks.green == 0 || masks.blue == 0) {
-        return DecodeError::ZeroMask;
-    }
     const std::uint32_t pixelBits = bitsPerPixel == 16 ? 0xFFFFu : 0xFFFFFFFFu;
     std::uint32_t seen = 0;
     for (std::uint32_t mask : all) {

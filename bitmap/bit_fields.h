@@ -15,9 +15,9 @@ namespace florwash {
 inline constexpr BitMasks kDefaultMasks16{0x7C00, 0x03E0, 0x001F, 0};
 inline constexpr BitMasks kDefaultMasks32{0x00FF0000, 0x0000FF00, 0x000000FF, 0};
 
-// None when masks can be decoded at bitsPerPixel (16 or 32): red, green and
-// blue non-zero, every mask one run of bits within the pixel, no bit shared.
-// The alpha mask may be 0.
+// None when masks can be decoded at bitsPerPixel (16 or 32): every non-zero
+// mask one run of bits within the pixel, no bit shared. A mask of 0 gives its
+// channel 0, as ImageMagick and the public reference pictures have it.
 DecodeError CheckMasks(const BitMasks& masks, std::int32_t bitsPerPixel);
 
 // One channel: the bits under a contiguous mask, scaled to 0 ... 255 with

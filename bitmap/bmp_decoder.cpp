@@ -1,4 +1,4 @@
-// DecodeBMP and the uncompressed rows: the image is sized and given the
+// The Complete profile's pixels: the image is sized and given the
 // file's palette, then each row goes through the codec of its format.
 
 #include <optional>
@@ -7,7 +7,6 @@
 #include "bitmap/bmp_decoder.h"
 #include "bitmap/image_limits.h"
 #include "bitmap/pixel_data.h"
-#include "bitmap/pixel_words.h"
 #include "bitmap/rle_pixels.h"
 
 namespace florwash {
@@ -32,20 +31,6 @@ void SetPalette(const BmpDescription& description, std::span<const std::uint8_t>
         const std::uint8_t fourth = description.paletteEntrySize == 4 ? headerBytes[at + 3] : 0;
         image.SetPaletteColor(index, Pixel{headerBytes[at], headerBytes[at + 1], headerBytes[at + 2], fourth});
     }
-}
-
-// Like BMPImage::DecodeRow24, but storing Alpha 0 instead of keeping the
-// pixel's own: the image is freshly white (Alpha 0) and long out of cache, so
-// not reading it back saves a pass over the image's memory.
-void DecodeRow24(const std::uint8_t* row, BMPImage& image, std::int32_t imageRow) {
-    Pixel* pixel = image.Row(imageRow);
-    // A word at a time; the last pixel bytewise, since its word would reach
-    // past the row's pixel bytes.
-    const std::int32_t last = image.Width() - 1;
-    for (std::int32_t column = 0; column < last; ++column, row += 3) {
-        StoreWord(&pixel[column], LoadWord(row) & ~kAlphaBits);
-    }
-    pixel[last] = Pixel{row[0], row[1], row[2], 0};
 }
 
 void DecodeRow2(const std::uint8_t* row, BMPImage& image, std::int32_t imageRow) {
@@ -86,7 +71,7 @@ public:
                 image.DecodeRow8(row, length, imageRow);
                 break;
             case 24:
-                DecodeRow24(row, image, imageRow);
+                image.DecodeRow24(row, length, imageRow);
                 break;
             default:
                 image.DecodeRow32(row, length, imageRow);
@@ -100,8 +85,8 @@ private:
     std::optional<BitFieldRows> bitFields;
 };
 
-// Decodes the rows pixelData holds; returns how many.
-std::int32_t DecodeRows(const BmpDescription& description, std::span<const std::uint8_t> pixelData, BMPImage& image) {
+// Decodes the rows pixelData holds.
+void DecodeRows(const BmpDescription& description, std::span<const std::uint8_t> pixelData, BMPImage& image) {
     const std::int32_t rows = CompleteRows(description, pixelData.size());
     const std::size_t rowSize = static_cast<std::size_t>(*StoredRowSize(description.width, description.bitsPerPixel));
     // The codecs are handed the row's pixel bytes, which the last row may
@@ -112,7 +97,6 @@ std::int32_t DecodeRows(const BmpDescription& description, std::span<const std::
         const std::int32_t imageRow = description.topDown ? row : description.height - 1 - row;
         decoder.Decode(pixelData.data() + static_cast<std::size_t>(row) * rowSize, pixelBytes, imageRow);
     }
-    return rows;
 }
 
 }  // namespace
@@ -120,34 +104,43 @@ std::int32_t DecodeRows(const BmpDescription& description, std::span<const std::
 DecodeStatus DecodePixels(const BmpDescription& description, std::span<const std::uint8_t> headerBytes,
                           std::span<const std::uint8_t> pixelData, BMPImage& image, const DecodeOptions& options) {
     DecodeStatus status = StatusOf(description);
+    status.pixelLimit = options.maxPixels;
+    const bool rle = description.compression == kBiRle8 || description.compression == kBiRle4;
+    // What the file's size alone decides, before the image is allocated.
+    if (pixelData.empty() && options.refuseNoPixelData) {
+        status.error = DecodeError::NoPixelData;
+        return status;
+    }
+    if (!rle) {
+        status.missingRows = description.height - CompleteRows(description, pixelData.size());
+        status.missingPixels = std::int64_t{status.missingRows} * description.width;
+        if (status.truncated() && options.refuseTruncated) {
+            status.error = DecodeError::TruncatedPixels;
+            return status;
+        }
+    }
     // White pixels, so that whatever the data does not reach is white.
-    if (!image.SetDimensions(description.width, description.height)) {
+    if (!image.SetDimensions(description.width, description.height, options.maxPixels)) {
         status.error = DecodeError::OutOfMemory;
         return status;
     }
     image.SetDepth(ImageDepth(description.bitsPerPixel));
     SetPalette(description, headerBytes, image);
     image.SetResolutionPelsPerMeter(description.xPelsPerMeter, description.yPelsPerMeter);
-    if (description.compression == kBiRle8 || description.compression == kBiRle4) {
-        const RlePixelsResult result = DecodeRlePixels(pixelData, description.bitsPerPixel, image);
-        status.missingRows = result.missingRows;
-        status.missingPixels = result.missingPixels;
-    } else {
-        status.missingRows = description.height - DecodeRows(description, pixelData, image);
-        status.missingPixels = std::int64_t{status.missingRows} * description.width;
+    if (!rle) {
+        DecodeRows(description, pixelData, image);
+        return status;
     }
+    const RlePixelsResult result = DecodeRlePixels(pixelData, description.bitsPerPixel, image);
+    status.missingRows = result.missingRows;
+    status.missingPixels = result.missingPixels;
+    status.droppedPixels = result.droppedPixels;
     if (status.truncated() && options.refuseTruncated) {
         status.error = DecodeError::TruncatedPixels;
+    } else if (status.droppedPixels > 0 && options.refuseDamaged) {
+        status.error = DecodeError::DamagedPixels;
     }
     return status;
-}
-
-DecodeStatus DecodeBMP(std::span<const std::uint8_t> bytes, BMPImage& image, const DecodeOptions& options) {
-    const BmpInspection inspection = InspectBMP(bytes);
-    if (!inspection.status.ok()) {
-        return inspection.status;
-    }
-    return DecodePixels(inspection.description, bytes, PixelDataOf(inspection.description, bytes), image, options);
 }
 
 }  // namespace florwash

@@ -1,7 +1,9 @@
 #pragma once
 
-// The full BMP reader, beside BMPImage::Load (which reads a narrow slice of
-// the format, uncompressed bottom-up files, and stays as it is).
+// The library's one BMP reader. Its Complete profile reads the whole format;
+// its Exact profile is BMPImage::Load (which reads a narrow slice of the
+// format, uncompressed bottom-up files, and stays as it is), and Load,
+// LoadWithStatus and LoadVerdict are that profile's wrappers.
 //
 // It reads every header kind (OS/2 1.x and 2.x, the 40-byte info header and
 // its 52, 56, 108 and 124-byte successors), rows bottom-up and top-down,
@@ -21,6 +23,9 @@
 //   it); without one Alpha is 0, except that 32-bit BI_RGB files keep their
 //   fourth byte in Alpha as Load does (not declared as alpha: most such
 //   files leave it 0 or fill it with junk).
+// - Bit-field masks of 0 give their channel 0 (as ImageMagick and the
+//   public reference pictures have it); masks that are not one run of bits,
+//   overlap or leave the pixel are refused.
 // - The resolution is kept exactly, in pixels per metre as stored.
 // - ICC profiles are reported, not applied.
 
@@ -31,25 +36,28 @@
 #include <string_view>
 
 #include "bmp_image.h"
+#include "decode_status.h"
+#include "image_limits.h"
 
 namespace florwash {
 
 struct DecodeOptions {
+    DecodeProfile profile = DecodeProfile::Complete;
     // Refuse a file whose pixel data ends early instead of decoding what is
-    // there and reporting the rest as missing.
+    // there and reporting the rest as missing; decided from the file's size
+    // before the image is allocated wherever the format allows (all but RLE).
     bool refuseTruncated = false;
-};
-
-// The info header's kind, told by its size.
-enum class BmpHeaderKind {
-    Unknown,
-    Os2Core,  // 12 bytes: 16-bit sizes, 3-byte palette entries
-    Os2V2,    // 16 ... 64 bytes other than 40, 52 and 56
-    Info,     // 40 bytes
-    InfoV2,   // 52 bytes: adds the red, green and blue masks
-    InfoV3,   // 56 bytes: adds the alpha mask
-    V4,       // 108 bytes: colour space and endpoints
-    V5,       // 124 bytes: rendering intent and ICC profile
+    // Refuse RLE data whose runs go past the end of their rows instead of
+    // dropping the extra pixels and counting them.
+    bool refuseDamaged = false;
+    // Refuse a file that ends where its pixel data should start, before the
+    // image is allocated, instead of giving a white picture of the claimed
+    // size (which Load does).
+    bool refuseNoPixelData = true;
+    // The most pixels an image may have; a larger one is refused as too
+    // large before anything is allocated. Lower it for untrusted files (a
+    // fuzzer, a server), raise it for huge ones.
+    std::int64_t maxPixels = kMaxPixelCount;
 };
 
 // biCompression values beyond those in bmp_headers.h. 3 and 4 mean OS/2
@@ -85,58 +93,13 @@ struct BmpDescription {
     IccProfile iccProfile = IccProfile::None;
     std::int32_t xPelsPerMeter = 0;
     std::int32_t yPelsPerMeter = 0;
-    std::uint32_t pixelOffset = 0;     // bfOffBits
+    std::uint32_t pixelOffset = 0;  // bfOffBits
+    // Where the rows are read from: bfOffBits, but for the Exact profile the
+    // end of its palette or masks and its gap, which need not be bfOffBits.
+    std::uint64_t rowsOffset = 0;
     std::uint32_t imageSizeField = 0;  // biSizeImage
     std::uint32_t fileSizeField = 0;   // bfSize
     std::uint64_t fileSize = 0;        // the bytes actually given
-};
-
-enum class DecodeError {
-    None,
-    CannotOpen,                // the path could not be opened
-    ReadFailed,                // the stream reported an error
-    NotBmp,                    // no "BM" signature
-    TruncatedHeader,           // the data ends inside the headers, masks or palette
-    UnknownHeaderSize,         // biSize of no known header kind
-    UnsupportedBitDepth,       // 64 bits per pixel, or not a BMP depth at all
-    UnsupportedCompression,    // embedded JPEG or PNG, OS/2 Huffman, RLE24, unknown
-    CompressionDepthMismatch,  // RLE8 not at 8 bits, RLE4 not at 4, bit fields not at 16 or 32
-    TopDownRle,                // RLE rows are bottom-up by definition
-    BadDimensions,             // width not positive, height 0 (or -2^31)
-    TooLarge,                  // over kMaxPixelCount, or a row beyond 32-bit sizes
-    ZeroMask,                  // a red, green or blue mask of 0
-    NonContiguousMask,         // a mask with a gap in its bits
-    OverlappingMasks,          // two masks share a bit
-    MaskOutsidePixel,          // a mask reaches beyond the pixel's bits
-    BadPixelOffset,            // bfOffBits points into the headers or palette
-    TruncatedPixels,           // pixel data ends early and the options refuse it
-    OutOfMemory,               // the pixels could not be allocated
-};
-
-struct DecodeStatus {
-    DecodeError error = DecodeError::None;
-    int systemError = 0;  // errno of CannotOpen and ReadFailed
-    // Header values the message names.
-    BmpHeaderKind headerKind = BmpHeaderKind::Unknown;
-    std::uint32_t headerSize = 0;
-    std::uint32_t compression = 0;
-    std::uint16_t bitsPerPixel = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::uint32_t pixelOffset = 0;
-    // Pixel data that ended early: the rows not wholly decoded and the pixels
-    // not decoded (an uncompressed file loses whole rows). Missing pixels are
-    // white, Alpha 0. A warning while error is None.
-    std::int32_t missingRows = 0;
-    std::int64_t missingPixels = 0;
-    bool alphaDeclared = false;
-
-    bool ok() const { return error == DecodeError::None; }
-    bool truncated() const { return missingPixels > 0; }
-    // A short phrase: "decoded", "decoded; pixel data ends early: 3 of 9 rows
-    // incomplete, 27 pixels missing", "embedded JPEG is not supported", "bit
-    // masks overlap", ...
-    std::string Describe() const;
 };
 
 struct BmpInspection {
@@ -156,12 +119,16 @@ std::string_view CompressionName(std::uint32_t compression, BmpHeaderKind kind);
 std::string_view HeaderKindName(BmpHeaderKind kind);
 
 // Reads and checks the headers, masks and palette size of a BMP file held in
-// bytes. Allocates no pixels, so a forged 16000 x 16000 header costs nothing.
-BmpInspection InspectBMP(std::span<const std::uint8_t> bytes);
+// bytes, by the rules of options.profile (ExactThenComplete: Exact's verdict
+// when it takes the file, else Complete's). Allocates no pixels, so a forged
+// 16000 x 16000 header costs nothing. This is where every header rule of
+// the library lives; the readers below start here.
+BmpInspection InspectBMP(std::span<const std::uint8_t> bytes, const DecodeOptions& options = {});
 
-// Decodes a BMP file held in bytes into image. On any refusal but
-// TruncatedPixels the image is unchanged; with refuseTruncated a truncated
-// file leaves the image as decoded so far. Never reads outside bytes.
+// Decodes a BMP file held in bytes into image. With the Complete profile a
+// refusal leaves the image unchanged, but for an RLE file refused as
+// truncated or damaged, which is left as decoded; with the Exact profile the
+// image is left as Load leaves it. Never reads outside bytes.
 DecodeStatus DecodeBMP(std::span<const std::uint8_t> bytes, BMPImage& image, const DecodeOptions& options = {});
 
 // Reads a BMP file from a stream (a pipe works: its size is never asked) and
@@ -170,6 +137,11 @@ DecodeStatus DecodeBMP(std::span<const std::uint8_t> bytes, BMPImage& image, con
 // image for RLE, so an endless stream is never read to its end. A gap before
 // the pixel data is passed over, never held.
 DecodeStatus ReadBMP(std::FILE* stream, BMPImage& image, const DecodeOptions& options = {});
+// The same for a file whose first bytes were read from stream already (to
+// tell its format, say): they come first, then the rest of stream. stream
+// may be null, for a file held wholly in first.
+DecodeStatus ReadBMP(std::span<const std::uint8_t> first, std::FILE* stream, BMPImage& image,
+                     const DecodeOptions& options = {});
 DecodeStatus ReadBMPFile(const char* path, BMPImage& image, const DecodeOptions& options = {});
 
 }  // namespace florwash

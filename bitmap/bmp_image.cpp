@@ -18,9 +18,7 @@ void BMPImage::ReleasePixels() {
     pixels = &singlePixel;
 }
 
-std::int32_t BMPImage::ColorCount() const {
-    return IntegerPower(2, bitDepth == 32 ? 24 : bitDepth);
-}
+std::int32_t BMPImage::ColorCount() const { return IntegerPower(2, bitDepth == 32 ? 24 : bitDepth); }
 
 const Pixel& BMPImage::ClampedAt(std::int32_t column, std::int32_t row) const {
     // The order of the four tests is part of the contract: upper bound first.
@@ -31,13 +29,9 @@ const Pixel& BMPImage::ClampedAt(std::int32_t column, std::int32_t row) const {
     return Row(row)[column];
 }
 
-Pixel& BMPImage::At(std::int32_t column, std::int32_t row) {
-    return const_cast<Pixel&>(ClampedAt(column, row));
-}
+Pixel& BMPImage::At(std::int32_t column, std::int32_t row) { return const_cast<Pixel&>(ClampedAt(column, row)); }
 
-const Pixel& BMPImage::At(std::int32_t column, std::int32_t row) const {
-    return ClampedAt(column, row);
-}
+const Pixel& BMPImage::At(std::int32_t column, std::int32_t row) const { return ClampedAt(column, row); }
 
 bool BMPImage::SetDepth(std::int32_t bits) {
     if (!IsImageDepth(bits)) {
@@ -49,15 +43,19 @@ bool BMPImage::SetDepth(std::int32_t bits) {
 }
 
 bool BMPImage::SetDimensions(std::int32_t newWidth, std::int32_t newHeight) {
-    if (!ReplacePixels(newWidth, newHeight)) {
+    return SetDimensions(newWidth, newHeight, kMaxPixelCount);
+}
+
+bool BMPImage::SetDimensions(std::int32_t newWidth, std::int32_t newHeight, std::int64_t maxPixels) {
+    if (!ReplacePixels(newWidth, newHeight, maxPixels)) {
         return false;
     }
     WhitenRows(0, height);
     return true;
 }
 
-bool BMPImage::ReplacePixels(std::int32_t newWidth, std::int32_t newHeight) {
-    if (!PixelCountWithinLimit(newWidth, newHeight)) {
+bool BMPImage::ReplacePixels(std::int32_t newWidth, std::int32_t newHeight, std::int64_t maxPixels) {
+    if (!PixelCountWithinLimit(newWidth, newHeight, maxPixels)) {
         return false;
     }
     const auto count = static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight);

@@ -10,6 +10,9 @@
 
 namespace florwash {
 
+class ByteSource;
+struct DecodeOptions;
+
 // An in-memory image of 1, 4, 8, 16, 24 or 32 bits per pixel.
 //
 // The image always holds full four-byte pixels whatever its depth; the depth
@@ -34,6 +37,9 @@ public:
     // resolution 3780, which is why the source is not const. When the pixels
     // cannot be allocated the copy stays 1 x 1; compare sizes to tell.
     BMPImage(BMPImage& source);
+    // The same copy of a const source, whose unset resolution is then left
+    // unset (the copy still gets 3780's 96 dots per inch, 3779).
+    BMPImage(const BMPImage& source);
     // The library never assigns one image to another.
     BMPImage& operator=(const BMPImage&) = delete;
 
@@ -73,9 +79,7 @@ public:
     // Row access without clamping, for codecs and filters: row must lie in
     // 0 ... Height() - 1, and the row holds Width() pixels.
     Pixel* Row(std::int32_t row) { return pixels + static_cast<std::size_t>(row) * width; }
-    const Pixel* Row(std::int32_t row) const {
-        return pixels + static_cast<std::size_t>(row) * width;
-    }
+    const Pixel* Row(std::int32_t row) const { return pixels + static_cast<std::size_t>(row) * width; }
 
     // Sets the depth (1, 4, 8, 16, 24 or 32; anything else returns false and
     // changes nothing). Indexed depths get the standard palette afresh, even
@@ -88,6 +92,8 @@ public:
     // 1, the pixel count exceeds kMaxPixelCount, or the memory cannot be had.
     // Depth, palette and resolution are kept.
     bool SetDimensions(std::int32_t width, std::int32_t height);
+    // The same with another pixel limit than kMaxPixelCount.
+    bool SetDimensions(std::int32_t width, std::int32_t height, std::int64_t maxPixels);
 
     // Palette entry index, all four bytes; white when the image has no palette
     // or the index is outside it.
@@ -109,6 +115,7 @@ public:
     // pixel rows end early (the rows not read stay white). On false the image
     // is 1 x 1 at depth 1, except that a file not starting with "BM" leaves it
     // untouched. LoadWithStatus does the same and says why a file was refused.
+    // Both are the Exact profile of ReadBMPFile (bmp_decoder.h).
     bool Load(const char* path);
     LoadStatus LoadWithStatus(const char* path);
 
@@ -118,11 +125,14 @@ public:
     // a write fails, or the file would exceed 4 GiB (then nothing is created).
     bool Save(const char* path);
     SaveStatus SaveWithStatus(const char* path);
+    // Saving changes nothing in the image, so a const image saves too.
+    bool Save(const char* path) const;
+    SaveStatus SaveWithStatus(const char* path) const;
     // The same bytes written into an open stream, which is flushed but left
     // open: for writers that choose where the bytes go (a temporary file,
     // standard output). Nothing is written for an image too large for the
     // format.
-    SaveStatus SaveToStream(std::FILE* file);
+    SaveStatus SaveToStream(std::FILE* file) const;
     // Writes the pixels, all four bytes, as a 32-bit file that declares its
     // fourth bytes alpha, whatever the image's depth: a 124-byte
     // BITMAPV5HEADER with BI_BITFIELDS, the masks 00FF0000, 0000FF00,
@@ -154,14 +164,18 @@ private:
     bool HasPalette() const { return IsIndexedDepth(bitDepth); }
     const Pixel& ClampedAt(std::int32_t column, std::int32_t row) const;
     void ReleasePixels();
-    // SetDimensions without making the pixels white: their values are then
-    // unset until the caller gives every one of them a value.
-    bool ReplacePixels(std::int32_t width, std::int32_t height);
+    void CopyFrom(const BMPImage& source, std::int32_t horizontalDPI, std::int32_t verticalDPI);
     // Makes rows first ... end - 1 white with Alpha 0.
     void WhitenRows(std::int32_t first, std::int32_t end);
-    void ReadPalette(std::int32_t entries, std::FILE* file);
-    void ReadRows(std::FILE* file);
-    std::int32_t DecodeStoredRows(std::FILE* file);
+    // SetDimensions without making the pixels white: their values are then
+    // unset until the caller gives every one of them a value.
+    bool ReplacePixels(std::int32_t width, std::int32_t height, std::int64_t maxPixels);
+    // The Exact profile of the reader (bmp_reader.cpp), which fills the
+    // image's storage directly as Load always has.
+    friend DecodeStatus ReadExactProfile(ByteSource& source, BMPImage& image, const DecodeOptions& options);
+    void Refuse();
+    void ReadPalette(std::int32_t entries, ByteSource& source);
+    std::int32_t DecodeStoredRows(ByteSource& source);
     bool WriteColorSection(std::FILE* file) const;
     // The rows at bits per pixel: the image's depth, or 32 for any.
     bool WriteRows(std::FILE* file, std::int32_t bits) const;

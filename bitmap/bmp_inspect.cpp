@@ -9,6 +9,8 @@
 #include "bitmap/bmp_decoder.h"
 #include "bitmap/bmp_headers.h"
 #include "bitmap/color_profile.h"
+#include "bitmap/color_table.h"
+#include "bitmap/header_fields.h"
 #include "bitmap/image_limits.h"
 #include "bitmap/pixel_data.h"
 #include "bitmap/span_fields.h"
@@ -139,9 +141,17 @@ bool CompressionFitsDepth(const BmpDescription& description) {
     }
 }
 
+DecodeError CheckSize(const BmpDescription& description, std::int64_t maxPixels) {
+    if (!PixelCountWithinLimit(description.width, description.height, maxPixels) ||
+        !StoredRowSize(description.width, description.bitsPerPixel)) {
+        return DecodeError::TooLarge;
+    }
+    return DecodeError::None;
+}
+
 // Compression, depth and size, in that order, so that a file whose pixels
 // are a JPEG (and whose depth is then 0) is refused for the JPEG.
-DecodeError CheckFormat(const BmpDescription& description) {
+DecodeError CheckFormat(const BmpDescription& description, std::int64_t maxPixels) {
     if (!CompressionSupported(description)) {
         return DecodeError::UnsupportedCompression;
     }
@@ -157,11 +167,7 @@ DecodeError CheckFormat(const BmpDescription& description) {
     if (description.topDown && IsRle(description.compression)) {
         return DecodeError::TopDownRle;
     }
-    if (!PixelCountWithinLimit(description.width, description.height) ||
-        !StoredRowSize(description.width, description.bitsPerPixel)) {
-        return DecodeError::TooLarge;
-    }
-    return DecodeError::None;
+    return CheckSize(description, maxPixels);
 }
 
 // Bytes from the file's start to the end of the headers and of masks that
@@ -223,7 +229,7 @@ DecodeError LocatePalette(std::span<const std::uint8_t> bytes, std::uint32_t col
     return DecodeError::None;
 }
 
-DecodeError ReadHeaders(std::span<const std::uint8_t> bytes, BmpDescription& description) {
+DecodeError ReadHeaders(std::span<const std::uint8_t> bytes, BmpDescription& description, std::int64_t maxPixels) {
     if (const DecodeError error = ReadFileHeader(bytes, description); error != DecodeError::None) {
         return error;
     }
@@ -234,13 +240,102 @@ DecodeError ReadHeaders(std::span<const std::uint8_t> bytes, BmpDescription& des
         colorsUsed = ReadInfoFields(bytes, description);
     }
     description.compressionName = CompressionName(description.compression, description.headerKind);
-    if (const DecodeError error = CheckFormat(description); error != DecodeError::None) {
+    if (const DecodeError error = CheckFormat(description, maxPixels); error != DecodeError::None) {
         return error;
     }
     if (const DecodeError error = ReadMasks(bytes, description); error != DecodeError::None) {
         return error;
     }
+    description.rowsOffset = description.pixelOffset;
     return LocatePalette(bytes, colorsUsed, description);
+}
+
+// The Exact profile's rules, those of the module's reader: the 40 bytes of
+// info fields whatever biSize says; compression, depth and size checked in
+// that order; a top-down file refused for its negative height.
+DecodeError CheckExactFormat(const BmpDescription& description, std::int64_t maxPixels) {
+    const std::uint32_t compression = description.compression;
+    if (compression == kBiRle8 || compression == kBiRle4 || compression > kBiBitfields ||
+        (compression == kBiBitfields && description.bitsPerPixel != 16)) {
+        return DecodeError::UnsupportedCompression;
+    }
+    if (!IsImageDepth(description.bitsPerPixel)) {
+        return DecodeError::UnsupportedBitDepth;
+    }
+    if (description.width <= 0 || description.height <= 0) {
+        return DecodeError::BadDimensions;
+    }
+    return CheckSize(description, maxPixels);
+}
+
+// Where the Exact profile reads the rows: after the colour table (or the
+// 16-bit masks) and a gap worked out as bfOffBits less the table's full
+// size, whatever part of it the file holds. A short table thus leaves the
+// rows short of bfOffBits.
+std::uint64_t ExactRowsOffset(const BITMAPFILEHEADER& fileHeader, const BITMAPINFOHEADER& info) {
+    std::int64_t gap = ColorSectionRoom(fileHeader, info);
+    std::int64_t start = kHeadersSize;
+    if (IsIndexedDepth(info.biBitCount)) {
+        start = ColorTableStart(fileHeader, info) + std::int64_t{4} * PaletteEntriesInFile(fileHeader, info);
+        gap -= std::int64_t{4} << info.biBitCount;
+    } else if (info.biBitCount == 16 && info.biCompression == kBiBitfields) {
+        start += 12;
+        gap -= 12;
+    }
+    return static_cast<std::uint64_t>(start + std::max<std::int64_t>(gap, 0));
+}
+
+DecodeError ReadExactHeaders(std::span<const std::uint8_t> bytes, BmpDescription& description, std::int64_t maxPixels) {
+    // The signature is tested first, even on a file too short for it: a
+    // lone first byte is compared with the default's "B".
+    if (bytes.size() == 1 ? bytes[0] != (kBmpSignature & 0xFF)
+                          : bytes.size() >= 2 && FieldAt<std::uint16_t>(bytes, 0) != kBmpSignature) {
+        return DecodeError::NotBmp;
+    }
+    if (bytes.size() < kHeadersSize) {
+        return DecodeError::TruncatedHeader;
+    }
+    BITMAPFILEHEADER fileHeader;
+    std::size_t offset = 2;
+    auto read = [&](auto& field) {
+        field = FieldAt<std::remove_reference_t<decltype(field)>>(bytes, offset);
+        offset += sizeof field;
+    };
+    VisitFileHeaderAfterType(fileHeader, read);
+    BITMAPINFOHEADER info;
+    VisitInfoHeader(info, read);
+    description.fileSizeField = fileHeader.bfSize;
+    description.pixelOffset = fileHeader.bfOffBits;
+    description.headerSize = info.biSize;
+    description.headerKind = KindOfSize(info.biSize);
+    description.width = info.biWidth;
+    description.height = info.biHeight;
+    description.bitsPerPixel = info.biBitCount;
+    description.compression = info.biCompression;
+    description.compressionName = CompressionName(info.biCompression, BmpHeaderKind::Info);
+    description.imageSizeField = info.biSizeImage;
+    description.xPelsPerMeter = info.biXPelsPerMeter;
+    description.yPelsPerMeter = info.biYPelsPerMeter;
+    if (const DecodeError error = CheckExactFormat(description, maxPixels); error != DecodeError::None) {
+        return error;
+    }
+    description.paletteOffset = static_cast<std::uint32_t>(ColorTableStart(fileHeader, info));
+    description.paletteEntries = PaletteEntriesInFile(fileHeader, info);
+    description.rowsOffset = ExactRowsOffset(fileHeader, info);
+    return DecodeError::None;
+}
+
+// The rows of an uncompressed file that bytes hold, as the profile counts
+// them: Exact decodes whole stored rows only, but at 16 bits every whole
+// pixel word; Complete every row whose pixel bytes arrived.
+std::int32_t RowsPresent(const BmpDescription& description, DecodeProfile profile, std::uint64_t fileSize) {
+    const std::uint64_t available = fileSize > description.rowsOffset ? fileSize - description.rowsOffset : 0;
+    if (profile == DecodeProfile::Exact && description.bitsPerPixel != 16) {
+        const std::uint64_t rowSize = *StoredRowSize(description.width, description.bitsPerPixel);
+        return static_cast<std::int32_t>(
+            std::min<std::uint64_t>(available / rowSize, static_cast<std::uint32_t>(description.height)));
+    }
+    return CompleteRows(description, available);
 }
 
 }  // namespace
@@ -255,10 +350,10 @@ std::uint64_t PixelDataBound(const BmpDescription& description) {
 }
 
 std::span<const std::uint8_t> PixelDataOf(const BmpDescription& description, std::span<const std::uint8_t> file) {
-    if (description.pixelOffset >= file.size()) {
+    if (description.rowsOffset >= file.size()) {
         return {};
     }
-    const std::span<const std::uint8_t> rest = file.subspan(description.pixelOffset);
+    const std::span<const std::uint8_t> rest = file.subspan(static_cast<std::size_t>(description.rowsOffset));
     return rest.first(static_cast<std::size_t>(std::min<std::uint64_t>(rest.size(), PixelDataBound(description))));
 }
 
@@ -289,15 +384,29 @@ DecodeStatus StatusOf(const BmpDescription& description) {
     return status;
 }
 
-BmpInspection InspectBMP(std::span<const std::uint8_t> bytes) {
+BmpInspection InspectBMP(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
+    DecodeProfile profile = options.profile;
+    if (profile == DecodeProfile::ExactThenComplete) {
+        DecodeOptions exact = options;
+        exact.profile = DecodeProfile::Exact;
+        BmpInspection inspection = InspectBMP(bytes, exact);
+        if (inspection.status.ok()) {
+            inspection.status.completeRefusal = InspectBMP(bytes, DecodeOptions{}).status.error;
+            return inspection;
+        }
+        profile = DecodeProfile::Complete;
+    }
     BmpInspection inspection;
     BmpDescription& description = inspection.description;
     description.fileSize = bytes.size();
-    const DecodeError error = ReadHeaders(bytes, description);
+    const DecodeError error = profile == DecodeProfile::Exact ? ReadExactHeaders(bytes, description, options.maxPixels)
+                                                              : ReadHeaders(bytes, description, options.maxPixels);
     inspection.status = StatusOf(description);
+    inspection.status.profile = profile;
+    inspection.status.pixelLimit = options.maxPixels;
     inspection.status.error = error;
     if (error == DecodeError::None && !IsRle(description.compression)) {
-        const std::int32_t rows = CompleteRows(description, PixelDataOf(description, bytes).size());
+        const std::int32_t rows = RowsPresent(description, profile, bytes.size());
         inspection.status.missingRows = description.height - rows;
         inspection.status.missingPixels = std::int64_t{description.width} * inspection.status.missingRows;
     }

@@ -1,119 +1,86 @@
-// ReadBMP: a file read from a stream once, in order, and decoded from memory.
-// The headers come first and are judged before any pixel byte is read, and
-// then only the bytes the pixel data can use, so neither a forged size nor an
-// endless stream makes the reader hold more than the image's own data.
+// The reader's one way in: bytes in memory, a stream, or both (bytes already
+// read from the stream), judged by the inspection's rules and decoded by the
+// profile that takes the file. A stream is read once, in order: the headers
+// first, then only the bytes the pixel data can use, so neither a forged
+// size nor an endless stream makes the reader hold more than the file's own
+// pixel data.
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 
 #include "bitmap/bmp_decoder.h"
+#include "bitmap/exact_profile.h"
 #include "bitmap/file_handle.h"
 #include "bitmap/pixel_data.h"
-#include "platform/scratch_array.h"
 
 namespace florwash {
 
 namespace {
 
-// RLE data is collected in a buffer that doubles from this size up to what
-// the headers allow, so a short RLE file costs little memory. Uncompressed
-// data gets its exact size at once.
-constexpr std::uint64_t kFirstRleBuffer = std::uint64_t{1} << 20;
-
-DecodeStatus StreamError(DecodeError error) {
-    DecodeStatus status;
-    status.error = error;
-    status.systemError = errno;
-    return status;
-}
-
-// Reads and drops count bytes, or up to the end of the stream.
-void PassOver(std::uint64_t count, std::FILE* stream) {
-    std::array<std::uint8_t, 4096> scratch;
-    while (count > 0) {
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, scratch.size()));
-        const std::size_t got = std::fread(scratch.data(), 1, wanted, stream);
-        count -= got;
-        if (got < wanted) {
-            return;
-        }
-    }
-}
-
-// Pixel data up to bound bytes, starting with those already read with the
-// headers, in a buffer of first bytes that doubles as needed. False when the
-// memory cannot be had.
-class PixelBuffer {
-public:
-    bool Collect(std::span<const std::uint8_t> already, std::uint64_t first, std::uint64_t bound, std::FILE* stream) {
-        if (!Reserve(std::min<std::uint64_t>(std::max<std::uint64_t>(already.size(), first), bound))) {
-            return false;
-        }
-        std::copy(already.begin(), already.end(), buffer.get());
-        length = already.size();
-        while (length < bound) {
-            if (length == capacity && !Reserve(std::min<std::uint64_t>(capacity * 2, bound))) {
-                return false;
-            }
-            const std::size_t got = std::fread(buffer.get() + length, 1, capacity - length, stream);
-            length += got;
-            if (got == 0) {
-                break;
-            }
-        }
-        return true;
-    }
-
-    std::span<const std::uint8_t> Data() const { return {buffer.get(), length}; }
-
-private:
-    bool Reserve(std::uint64_t size) {
-        auto* grown = static_cast<std::uint8_t*>(std::realloc(buffer.get(), static_cast<std::size_t>(size)));
-        if (grown == nullptr && size > 0) {
-            return false;
-        }
-        buffer.release();
-        buffer.reset(grown);
-        capacity = static_cast<std::size_t>(size);
-        return true;
-    }
-
-    ScratchArray<std::uint8_t> buffer;
-    std::size_t capacity = 0;
-    std::size_t length = 0;
-};
-
-}  // namespace
-
-DecodeStatus ReadBMP(std::FILE* stream, BMPImage& image, const DecodeOptions& options) {
+// The Complete profile: headers, then the pixel data in memory, then the
+// image.
+DecodeStatus ReadCompleteProfile(ByteSource& source, BMPImage& image, const DecodeOptions& options) {
     std::array<std::uint8_t, kMostHeaderBytes> head;
-    const std::size_t headLength = std::fread(head.data(), 1, head.size(), stream);
-    if (std::ferror(stream)) {
-        return StreamError(DecodeError::ReadFailed);
-    }
+    const std::span<const std::uint8_t> window = source.Window();
+    const std::size_t headLength = std::min(window.size(), head.size());
+    std::copy_n(window.begin(), headLength, head.begin());
     const std::span<const std::uint8_t> headers(head.data(), headLength);
-    const BmpInspection inspection = InspectBMP(headers);
+    const BmpInspection inspection = InspectBMP(headers, options);
     if (!inspection.status.ok()) {
         return inspection.status;
     }
     const BmpDescription& description = inspection.description;
-    if (description.pixelOffset > headLength) {
-        PassOver(description.pixelOffset - headLength, stream);
-    }
-    PixelBuffer pixels;
-    const std::span<const std::uint8_t> already = PixelDataOf(description, headers);
+    source.Skip(description.rowsOffset);
     const std::uint64_t bound = PixelDataBound(description);
-    const bool rle = description.compression == kBiRle8 || description.compression == kBiRle4;
-    if (!pixels.Collect(already, rle ? kFirstRleBuffer : bound, bound, stream)) {
-        DecodeStatus status = StatusOf(description);
+    if (!source.Buffer(bound)) {
+        DecodeStatus status = inspection.status;
         status.error = DecodeError::OutOfMemory;
         return status;
     }
-    if (std::ferror(stream)) {
-        return StreamError(DecodeError::ReadFailed);
+    const std::span<const std::uint8_t> rest = source.Window();
+    const std::span<const std::uint8_t> pixels =
+        rest.first(static_cast<std::size_t>(std::min<std::uint64_t>(rest.size(), bound)));
+    return DecodePixels(description, headers, pixels, image, options);
+}
+
+}  // namespace
+
+DecodeStatus ReadBMP(std::span<const std::uint8_t> first, std::FILE* stream, BMPImage& image,
+                     const DecodeOptions& options) {
+    ByteSource source(first, stream);
+    DecodeOptions chosen = options;
+    DecodeError completeRefusal = DecodeError::None;
+    if (options.profile == DecodeProfile::ExactThenComplete) {
+        // Both profiles judge the same first bytes; the one chosen then reads
+        // the file from its start.
+        source.Buffer(kMostHeaderBytes);
+        const DecodeStatus judged = InspectBMP(source.Window(), options).status;
+        chosen.profile = judged.profile;
+        completeRefusal = judged.completeRefusal;
     }
-    return DecodePixels(description, headers, pixels.Data(), image, options);
+    DecodeStatus status;
+    if (chosen.profile == DecodeProfile::Exact) {
+        status = ReadExactProfile(source, image, chosen);
+        status.completeRefusal = completeRefusal;
+    } else {
+        source.Buffer(kMostHeaderBytes);
+        status = ReadCompleteProfile(source, image, chosen);
+    }
+    // Load has always taken a stream error for the end of the file.
+    if (source.Failed() && options.profile != DecodeProfile::Exact) {
+        status.error = DecodeError::ReadFailed;
+        status.systemError = source.SystemError();
+    }
+    return status;
+}
+
+DecodeStatus ReadBMP(std::FILE* stream, BMPImage& image, const DecodeOptions& options) {
+    return ReadBMP({}, stream, image, options);
+}
+
+DecodeStatus DecodeBMP(std::span<const std::uint8_t> bytes, BMPImage& image, const DecodeOptions& options) {
+    return ReadBMP(bytes, nullptr, image, options);
 }
 
 DecodeStatus ReadBMPFile(const char* path, BMPImage& image, const DecodeOptions& options) {
@@ -122,6 +89,12 @@ DecodeStatus ReadBMPFile(const char* path, BMPImage& image, const DecodeOptions&
         DecodeStatus status;
         status.error = DecodeError::CannotOpen;
         status.systemError = path != nullptr ? errno : EINVAL;
+        status.profile = options.profile == DecodeProfile::Complete ? DecodeProfile::Complete : DecodeProfile::Exact;
+        if (status.profile == DecodeProfile::Exact) {
+            // As Load leaves an image it cannot read.
+            image.SetDepth(1);
+            image.SetDimensions(1, 1);
+        }
         return status;
     }
     FileHandle file(opened);

@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include <utility>
+
 #include "bitmap/bmp_headers.h"
 #include "bitmap/bmp_image.h"
 #include "bitmap/file_handle.h"
@@ -102,7 +104,11 @@ std::optional<std::int64_t> FileSizeFor(std::int32_t width, std::int32_t height,
 
 bool BMPImage::Save(const char* path) { return SaveWithStatus(path).ok(); }
 
-SaveStatus BMPImage::SaveWithStatus(const char* path) {
+SaveStatus BMPImage::SaveWithStatus(const char* path) { return std::as_const(*this).SaveWithStatus(path); }
+
+bool BMPImage::Save(const char* path) const { return SaveWithStatus(path).ok(); }
+
+SaveStatus BMPImage::SaveWithStatus(const char* path) const {
     // Checked before the file is opened, so an image too large for the format
     // creates nothing.
     if (!FileSizeFor(width, height, bitDepth, RowsOffset(bitDepth))) {
@@ -123,7 +129,7 @@ SaveStatus BMPImage::SaveWithStatus(const char* path) {
     return status;
 }
 
-SaveStatus BMPImage::SaveToStream(std::FILE* file) {
+SaveStatus BMPImage::SaveToStream(std::FILE* file) const {
     // For every image the row size times the height is the pixel byte count,
     // so bfSize is the file's length and bfOffBits the offset of the first row.
     const std::optional<std::int64_t> fileSize = FileSizeFor(width, height, bitDepth, RowsOffset(bitDepth));
@@ -205,8 +211,7 @@ bool BMPImage::WriteRows(std::FILE* file, std::int32_t bits) const {
                 return false;
             }
         }
-        if (std::fwrite(buffer.get(), stride, static_cast<std::size_t>(rows), file) !=
-            static_cast<std::size_t>(rows)) {
+        if (std::fwrite(buffer.get(), stride, static_cast<std::size_t>(rows), file) != static_cast<std::size_t>(rows)) {
             return false;
         }
         row -= rows;

@@ -3,17 +3,29 @@
 #include <algorithm>
 
 #include "bitmap/bmp_image.h"
+#include "bitmap/resolution.h"
 
 namespace florwash {
 
 BMPImage::BMPImage(BMPImage& source) : BMPImage() {
-    SetDepth(source.Depth());
-    SetDimensions(source.Width(), source.Height());
     // Through whole dots per inch, horizontal first: a copy's resolution is
     // not always the source's (3780 pixels per metre comes back as 3779).
     const std::int32_t horizontal = source.HorizontalDPI();
     const std::int32_t vertical = source.VerticalDPI();
-    SetResolutionDPI(horizontal, vertical);
+    CopyFrom(source, horizontal, vertical);
+}
+
+BMPImage::BMPImage(const BMPImage& source) : BMPImage() {
+    // The same dots per inch as the queries give, without their setting an
+    // unset resolution in the source.
+    CopyFrom(source, DPIFromPelsPerMeter(PelsPerMeterOrDefault(source.xPelsPerMeter)),
+             DPIFromPelsPerMeter(PelsPerMeterOrDefault(source.yPelsPerMeter)));
+}
+
+void BMPImage::CopyFrom(const BMPImage& source, std::int32_t horizontalDPI, std::int32_t verticalDPI) {
+    SetDepth(source.Depth());
+    SetDimensions(source.Width(), source.Height());
+    SetResolutionDPI(horizontalDPI, verticalDPI);
     if (HasPalette()) {
         for (std::int32_t i = 0; i < ColorCount(); ++i) {
             SetPaletteColor(i, source.PaletteColor(i));

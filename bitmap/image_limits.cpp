@@ -4,10 +4,10 @@
 
 namespace florwash {
 
-bool PixelCountWithinLimit(std::int64_t width, std::int64_t height) {
-    // Each side is bounded before the product, which then cannot overflow.
-    return width >= 1 && height >= 1 && width <= kMaxPixelCount && height <= kMaxPixelCount &&
-           width * height <= kMaxPixelCount;
+bool PixelCountWithinLimit(std::int64_t width, std::int64_t height, std::int64_t limit) {
+    // Each side is bounded before the product, which then cannot overflow
+    // (the largest sides are 2^31, so the product stays below 2^62).
+    return width >= 1 && height >= 1 && width <= limit && height <= limit && width * height <= limit;
 }
 
 std::optional<std::int32_t> StoredRowSize(std::int32_t width, std::int32_t bitDepth) {

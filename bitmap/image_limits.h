@@ -9,19 +9,15 @@ namespace florwash {
 // functions before anything is allocated. They work in 64-bit arithmetic, so
 // no product can overflow.
 
-// The largest image the library holds: 2^28 pixels (16384 x 16384), 1 GiB of
-// four-byte pixels in memory. A fuzzing build lowers it (FLORWASH_MAX_PIXEL_COUNT,
-// set by the fuzz preset) so that each input stays cheap.
-#ifdef FLORWASH_MAX_PIXEL_COUNT
-inline constexpr std::int64_t kMaxPixelCount = FLORWASH_MAX_PIXEL_COUNT;
-#else
+// The largest image the library holds by default: 2^28 pixels (16384 x
+// 16384), 1 GiB of four-byte pixels in memory. The readers take another
+// limit per call (DecodeOptions::maxPixels), as a fuzzer or a server wants.
 inline constexpr std::int64_t kMaxPixelCount = std::int64_t{1} << 28;
-#endif
 
-// True when width x height pixels are within kMaxPixelCount (both at least 1).
-// The sides are 64-bit so that a size worked out before it becomes an image
-// (a resampled one, say) can be tested whatever its magnitude.
-bool PixelCountWithinLimit(std::int64_t width, std::int64_t height);
+// True when width x height pixels are within limit (both at least 1). The
+// sides are 64-bit so that a size worked out before it becomes an image (a
+// resampled one, say) can be tested whatever its magnitude.
+bool PixelCountWithinLimit(std::int64_t width, std::int64_t height, std::int64_t limit = kMaxPixelCount);
 
 // Bytes of one stored row: the smallest multiple of 4 that holds
 // width x bitDepth bits. Empty when the bit count width x bitDepth does not fit

@@ -36,6 +36,7 @@ public:
     void Run(std::int32_t count, std::uint8_t index) {
         const std::int32_t room = width - x;
         const std::int32_t stored = std::min(count, room);
+        dropped += count - stored;
         const Pixel colour = colors[index];
         Pixel* out = row + x;
         std::int32_t i = 0;
@@ -54,6 +55,7 @@ public:
     // second (RLE4), cut at the row's end.
     void Run(std::int32_t count, std::uint8_t first, std::uint8_t second) {
         const std::int32_t stored = std::min(count, width - x);
+        dropped += count - stored;
         const Pixel pair[2] = {colors[first], colors[second]};
         for (std::int32_t i = 0; i < stored; ++i) {
             row[x + i] = pair[i & 1];
@@ -65,6 +67,8 @@ public:
     void Put(std::uint8_t index) {
         if (x < width) {
             row[x++] = colors[index];
+        } else {
+            ++dropped;
         }
     }
 
@@ -97,11 +101,11 @@ public:
     // row white again, since runs store ahead of the position.
     RlePixelsResult Finish() {
         if (Done()) {
-            return {};
+            return {0, 0, dropped};
         }
         std::fill(row + x, row + width, kWhite);
         const std::int64_t pixels = std::int64_t{height - y} * width - x;
-        return {static_cast<std::int32_t>((pixels + width - 1) / width), pixels};
+        return {static_cast<std::int32_t>((pixels + width - 1) / width), pixels, dropped};
     }
 
 private:
@@ -114,6 +118,7 @@ private:
     std::int32_t x = 0;
     std::int32_t y = 0;
     Pixel* row;
+    std::int64_t dropped = 0;
 };
 
 // Bytes an absolute run of count pixels takes, its padding to 16 bits included.

@@ -2,9 +2,9 @@
 
 #include "bitmap/bmp_headers.h"
 #include "bitmap/bmp_image.h"
+#include "bitmap/byte_source.h"
 #include "bitmap/image_limits.h"
 #include "bitmap/little_endian_fields.h"
-#include "bitmap/skip_bytes.h"
 #include "platform/scratch_array.h"
 
 namespace florwash {
@@ -33,11 +33,13 @@ int ShiftOf(std::uint16_t mask) {
     return shift;
 }
 
-// Each stored mask is 4 bytes; its low 16 bits are used.
-void ReadMask(std::uint16_t& mask, std::FILE* file) {
-    std::uint16_t high = 0;
-    ReadField(mask, file);
-    ReadField(high, file);
+// Each stored mask is 4 bytes; its low 16 bits are used. A mask the end of
+// the file cuts keeps what it held in the bytes that did not arrive.
+void ReadMask(std::uint16_t& mask, ByteSource& source) {
+    auto bytes = LittleEndianBytes(mask);
+    source.Read(bytes.data(), bytes.size());
+    mask = FromLittleEndianBytes<std::uint16_t>(bytes);
+    source.Skip(2);
 }
 
 std::uint8_t Channel(std::uint16_t word, std::uint16_t mask, int shift) {
@@ -46,15 +48,14 @@ std::uint8_t Channel(std::uint16_t word, std::uint16_t mask, int shift) {
 
 }  // namespace
 
-void ReadSixteenBitPixels(BMPImage& image, std::FILE* file, std::uint32_t compression,
-                          std::int64_t gap) {
+std::int32_t ReadSixteenBitPixels(BMPImage& image, ByteSource& source, std::uint32_t compression, std::uint64_t gap) {
     Masks masks = kDefaultMasks;
     if (compression != kBiRgb) {
-        ReadMask(masks.red, file);
-        ReadMask(masks.green, file);
-        ReadMask(masks.blue, file);
+        ReadMask(masks.red, source);
+        ReadMask(masks.green, source);
+        ReadMask(masks.blue, source);
     }
-    SkipBytes(file, gap);
+    source.Skip(gap);
     const int redShift = ShiftOf(masks.red);
     const int greenShift = ShiftOf(masks.green);
     const int blueShift = ShiftOf(masks.blue);
@@ -65,12 +66,13 @@ void ReadSixteenBitPixels(BMPImage& image, std::FILE* file, std::uint32_t compre
     const std::int32_t rowSize = *StoredRowSize(width, 16);
     const ScratchArray<std::uint8_t> buffer = AllocateScratch<std::uint8_t>(static_cast<std::size_t>(rowSize));
     if (!buffer) {
-        return;
+        return image.Height();
     }
     std::uint16_t word = 0;
-    std::size_t available = 0;
+    std::int32_t missingRows = 0;
     for (std::int32_t row = image.Height() - 1; row >= 0; --row) {
-        available = std::feof(file) ? 0 : std::fread(buffer.get(), 1, static_cast<std::size_t>(rowSize), file);
+        const std::size_t available = source.Read(buffer.get(), static_cast<std::size_t>(rowSize));
+        missingRows += available < static_cast<std::size_t>(width) * 2;
         Pixel* pixel = image.Row(row);
         for (std::int32_t column = 0; column < width; ++column) {
             const std::size_t at = static_cast<std::size_t>(column) * 2;
@@ -82,6 +84,7 @@ void ReadSixteenBitPixels(BMPImage& image, std::FILE* file, std::uint32_t compre
             pixel[column].Blue = Channel(word, masks.blue, blueShift);
         }
     }
+    return missingRows;
 }
 
 bool WriteSixteenBitPixels(const BMPImage& image, std::FILE* file) {
@@ -101,13 +104,12 @@ bool WriteSixteenBitPixels(const BMPImage& image, std::FILE* file) {
         std::uint8_t* out = buffer.get();
         for (std::int32_t column = 0; column < width; ++column, out += 2) {
             const Pixel p = pixel[column];
-            const auto word = static_cast<std::uint16_t>((p.Red >> 3) << 11 | (p.Green >> 2) << 5 |
-                                                         p.Blue >> 3);
+            const auto word = static_cast<std::uint16_t>((p.Red >> 3) << 11 | (p.Green >> 2) << 5 | p.Blue >> 3);
             out[0] = static_cast<std::uint8_t>(word);
             out[1] = static_cast<std::uint8_t>(word >> 8);
         }
-        written = std::fwrite(buffer.get(), 1, static_cast<std::size_t>(rowSize), file) ==
-                  static_cast<std::size_t>(rowSize);
+        written =
+            std::fwrite(buffer.get(), 1, static_cast<std::size_t>(rowSize), file) == static_cast<std::size_t>(rowSize);
     }
     return written;
 }

@@ -9,13 +9,13 @@
 namespace florwash {
 
 class BMPImage;
+class ByteSource;
 
 // Reads the mask section (when compression is not BI_RGB), passes over gap
 // bytes, then the rows. The image is already 16-bit, sized and white. Reading
 // never fails: after the end of the file the remaining pixels repeat the last
-// word read.
-void ReadSixteenBitPixels(BMPImage& image, std::FILE* file, std::uint32_t compression,
-                          std::int64_t gap);
+// word read. Returns the rows that did not arrive whole.
+std::int32_t ReadSixteenBitPixels(BMPImage& image, ByteSource& source, std::uint32_t compression, std::uint64_t gap);
 
 // Writes the 5-6-5 mask section and the rows; false when a write fails.
 bool WriteSixteenBitPixels(const BMPImage& image, std::FILE* file);

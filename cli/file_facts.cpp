@@ -1,11 +1,15 @@
 #include "cli/file_facts.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "bitmap/bmp_decoder.h"
 #include "bitmap/bmp_image.h"
+#include "bitmap/byte_source.h"
+#include "bitmap/pixel_data.h"
 #include "bitmap/resolution.h"
 #include "cli/input_file.h"
 #include "formats/jpeg_codec.h"
@@ -89,17 +93,16 @@ void AddBmpFacts(const std::vector<std::uint8_t>& bytes, FileFacts& facts) {
         out.push_back(JsonNumber("x_dots_per_inch", ReportedDPI(d.xPelsPerMeter)));
         out.push_back(JsonNumber("y_dots_per_inch", ReportedDPI(d.yPelsPerMeter)));
     }
-    const DecodeStatus& status = inspection.status;
     const LoadStatus module = LoadVerdict(bytes);
-    // What the complete reader refuses and the module's loader takes, the
-    // tool reads through the loader.
-    facts.reads = status.ok() || module.ok();
-    if (!facts.reads) {
-        facts.reason = status.Describe();
-    } else if (status.truncated()) {
-        facts.reason = "pixel data ends early: " + std::to_string(status.missingRows) + " of " +
-                       std::to_string(status.height) + " rows missing";
-    }
+    // What the complete reader refuses and the module's loader takes, paint
+    // reads through the loader, with a warning.
+    DecodeOptions paint;
+    paint.profile = DecodeProfile::ExactThenComplete;
+    const BmpInspection read = !inspection.status.ok() && module.ok() ? InspectBMP(bytes, paint) : inspection;
+    DecodeStatus status = read.status;
+    if (status.ok() && read.description.rowsOffset >= bytes.size()) status.error = DecodeError::NoPixelData;
+    facts.reads = status.ok();
+    facts.reason = facts.reads ? status.Warning() : status.Describe();
     out.push_back(Fact{"module loads", module.ok() ? "yes" : "no: " + module.Describe(), "module_loads", module.ok()});
     if (!module.ok()) out.push_back(Text("", "module_reason", module.Describe()));
 }
@@ -149,34 +152,42 @@ void AddJpegFacts(const std::vector<std::uint8_t>& bytes, FileFacts& facts) {
     AddCodecVerdict(status, facts, jpeg.complete, "no end-of-image marker");
 }
 
+// Bytes of the input after those read, read and dropped, so that a file and
+// a pipe of it have one size.
+std::uint64_t RestOfStream(const Input& input) {
+    std::uint64_t count = 0;
+    if (input.Rest() == nullptr) return count;
+    std::vector<std::uint8_t> scratch(std::size_t{1} << 16);
+    while (const std::size_t got = std::fread(scratch.data(), 1, scratch.size(), input.Rest())) count += got;
+    return count;
+}
+
 }  // namespace
 
 FileFacts GatherFileFacts(const std::string& path) {
     FileFacts facts;
     facts.path = path;
-    InputBytes input;
-    if (auto problem = ReadInputBytes(path, input)) {
+    Input input;
+    std::vector<std::uint8_t> bytes;
+    std::optional<std::string> problem = input.Open(path);
+    if (!problem) problem = input.ReadUsable(bytes);
+    if (problem) {
         facts.reason = *problem;
         return facts;
     }
-    facts.facts.push_back(Text("format", "format", std::string(FormatShortName(input.format))));
-    switch (input.format) {
+    facts.facts.push_back(Text("format", "format", std::string(FormatShortName(input.Format()))));
+    switch (input.Format()) {
         case ImageFormat::Bmp:
-            AddBmpFacts(input.bytes, facts);
+            AddBmpFacts(bytes, facts);
             break;
         case ImageFormat::Png:
-            AddPngFacts(input.bytes, facts);
+            AddPngFacts(bytes, facts);
             break;
         default:
-            AddJpegFacts(input.bytes, facts);
+            AddJpegFacts(bytes, facts);
             break;
     }
-    // A BMP file is read only as far as its pixel data reaches: a regular
-    // file's size is its own; a stream's is what was read.
-    std::error_code error;
-    const std::uintmax_t regular =
-        std::filesystem::is_regular_file(path, error) ? std::filesystem::file_size(path, error) : 0;
-    const auto size = static_cast<std::int64_t>(regular > 0 && !error ? regular : input.bytes.size());
+    const auto size = static_cast<std::int64_t>(bytes.size() + RestOfStream(input));
     facts.facts.push_back(Fact{"file size", std::to_string(size) + " bytes", "file_size", size});
     return facts;
 }

@@ -1,7 +1,6 @@
 #include "cli/image_files.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +14,6 @@
 
 #include "bitmap/bmp_decoder.h"
 #include "bitmap/color_profile.h"
-#include "bitmap/file_handle.h"
-#include "bitmap/pixel_data.h"
 #include "cli/input_file.h"
 #include "cli/output_file.h"
 #include "cli/report.h"
@@ -27,94 +24,72 @@ namespace florwash {
 
 namespace {
 
-// Load reads files by name; bytes already read (from a pipe, say) reach it
-// through an in-memory file. Empty when no such file can be made.
-std::optional<LoadStatus> LoadFromBytes(std::span<const std::uint8_t> bytes, BMPImage& image) {
-    const int descriptor = memfd_create("florwash-input", MFD_CLOEXEC);
-    if (descriptor < 0) return std::nullopt;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (count <= 0) {
-            close(descriptor);
-            return std::nullopt;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
-    const LoadStatus status = image.LoadWithStatus(path.c_str());
-    close(descriptor);
-    return status;
-}
-
-std::string MissingPixels(const DecodeStatus& status) {
-    return "pixel data ends early: " + std::to_string(status.missingRows) + " of " + std::to_string(status.height) +
-           " rows incomplete, " + std::to_string(status.missingPixels) + " pixels missing";
-}
-
-// The common case of paint: a regular BMP file that the module's loader
-// takes is loaded by name, without first reading it into memory (a second
-// copy of a large file). The rows it lacks are worked out from its headers
-// and its size. False, having read nothing that matters, when the file is
-// anything else or --strict refuses it: the general path then says why.
-bool LoadedByName(const std::string& path, BMPImage& image, const PictureOptions& options, SourceFacts& facts) {
-    struct stat file {};
-    if (path == "-" || stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
-    std::vector<std::uint8_t> head(kMostHeaderBytes);
-    {
-        std::FILE* opened = std::fopen(path.c_str(), "rb");
-        if (opened == nullptr) return false;
-        const FileHandle handle(opened);
-        head.resize(std::fread(head.data(), 1, head.size(), handle.get()));
-    }
-    // A colour profile may lie anywhere in the file; the general path reads it.
-    if (DetectFormat(head) != ImageFormat::Bmp || !LoadVerdict(head).ok() || EmbeddedProfileRange(head)) return false;
-    // The headers alone say nothing of the rows; the size says how many the
-    // file holds.
-    const BmpInspection inspection = InspectBMP(head);
-    DecodeStatus rows = inspection.status;
-    if (rows.ok()) {
-        const BmpDescription& description = inspection.description;
-        const auto size = static_cast<std::uint64_t>(file.st_size);
-        const std::uint64_t available = size > description.pixelOffset ? size - description.pixelOffset : 0;
-        rows.missingRows = description.height - CompleteRows(description, available);
-        rows.missingPixels = std::int64_t{rows.missingRows} * description.width;
-    } else {
-        rows.missingRows = 0;
-        rows.missingPixels = 0;
-    }
-    if ((options.strict && rows.truncated()) || !image.LoadWithStatus(path.c_str()).ok()) return false;
-    facts = SourceFacts{ImageFormat::Bmp, false, rows.truncated() ? MissingPixels(rows) + " (painted white)" : ""};
-    facts.metadata = ReadPictureMetadata(ImageFormat::Bmp, head);
-    return true;
-}
-
-// A BMP file: the module's loader first when asked, so the painted bytes stay
-// the module's, then the complete reader.
-std::optional<std::string> ReadBmp(std::span<const std::uint8_t> bytes, BMPImage& image, const PictureOptions& options,
+// A BMP file, in one call over the bytes read so far and the rest of the
+// stream: the module's reading when asked and its rules take the file, so
+// the painted bytes stay the module's, else the complete reading.
+std::optional<std::string> ReadBmp(const Input& input, BMPImage& image, const PictureOptions& options,
                                    bool moduleLoader, SourceFacts& facts) {
-    if (moduleLoader) {
-        const DecodeStatus inspected = InspectBMP(bytes).status;
-        if (inspected.ok() && !(options.strict && inspected.truncated())) {
-            const std::optional<LoadStatus> loaded = LoadFromBytes(bytes, image);
-            if (loaded && loaded->ok()) {
-                if (inspected.truncated()) facts.warning = MissingPixels(inspected) + " (painted white)";
-                return std::nullopt;
-            }
-        }
+    DecodeOptions decoding;
+    decoding.profile = moduleLoader ? DecodeProfile::ExactThenComplete : DecodeProfile::Complete;
+    decoding.refuseTruncated = options.strict;
+    decoding.refuseDamaged = options.strict;
+    decoding.maxPixels = options.maxPixels;
+    // A V5 header's colour profile usually lies after the pixel data, where
+    // the reader stops: such a file is taken into memory up to the profile's
+    // end first, and read from there.
+    std::span<const std::uint8_t> first = input.First();
+    std::FILE* rest = input.Rest();
+    std::vector<std::uint8_t> usable;
+    if (rest != nullptr && EmbeddedProfileRange(first)) {
+        if (auto problem = input.ReadUsable(usable)) return problem;
+        first = usable;
+        rest = nullptr;
     }
-    const DecodeStatus decoded = DecodeBMP(bytes, image, DecodeOptions{options.strict});
-    if (decoded.error == DecodeError::TruncatedPixels) return MissingPixels(decoded);
-    if (!decoded.ok()) {
-        // The module's loader takes a few files the complete reader refuses
-        // (a pixel offset inside the headers, which it reads past): every
-        // file the module paints, the tool reads.
-        const std::optional<LoadStatus> loaded = LoadFromBytes(bytes, image);
-        return loaded && loaded->ok() ? std::nullopt : std::optional<std::string>(decoded.Describe());
+    DecodeStatus status = ReadBMP(first, rest, image, decoding);
+    // A reading only the module's rules give is a warning, and --strict
+    // makes it an error: the message names why the complete reader refused.
+    if (status.ok() && options.strict && status.completeRefusal != DecodeError::None) {
+        status.error = status.completeRefusal;
     }
-    facts.alphaDeclared = decoded.alphaDeclared;
-    if (decoded.truncated()) facts.warning = MissingPixels(decoded) + " (read as white)";
+    if (!status.ok()) return status.Describe();
+    facts.alphaDeclared = status.alphaDeclared;
+    facts.warning = status.Warning();
+    facts.metadata = ReadPictureMetadata(ImageFormat::Bmp, first);
     return std::nullopt;
+}
+
+NeededSize RecordingFullSize(const NeededSize& neededSize, SourceFacts& facts);
+void NoteFullSize(const BMPImage& image, SourceFacts& facts);
+
+std::optional<std::string> ReadCoded(const Input& input, BMPImage& image, const PictureOptions& options,
+                                     SourceFacts& facts, const NeededSize& neededSize) {
+    std::vector<std::uint8_t> bytes;
+    if (auto problem = input.ReadAll(bytes)) return problem;
+    const CodecStatus status = input.Format() == ImageFormat::Png
+                                   ? DecodePng(bytes, image)
+                                   : DecodeJpeg(bytes, image, RecordingFullSize(neededSize, facts));
+    if (!status.ok()) return status.Describe();
+    if (!PixelCountWithinLimit(image.Width(), image.Height(), options.maxPixels)) {
+        DecodeStatus large;
+        large.error = DecodeError::TooLarge;
+        large.width = image.Width();
+        large.height = image.Height();
+        large.pixelLimit = options.maxPixels;
+        return large.Describe();
+    }
+    facts.alphaDeclared = status.alphaDeclared;
+    facts.metadata = ReadPictureMetadata(input.Format(), bytes);
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadInput(const Input& input, BMPImage& image, const PictureOptions& options,
+                                     bool moduleLoader, SourceFacts& facts, const NeededSize& neededSize) {
+    facts = SourceFacts{input.Format(), false, ""};
+    std::optional<std::string> problem = input.Format() == ImageFormat::Bmp
+                                             ? ReadBmp(input, image, options, moduleLoader, facts)
+                                             : ReadCoded(input, image, options, facts, neededSize);
+    if (!problem) NoteFullSize(image, facts);
+    return problem;
 }
 
 std::string Lowercase(std::string text) {
@@ -252,7 +227,13 @@ private:
 }  // namespace
 
 void AddPictureOptions(CLI::App& command, PictureOptions& options) {
-    command.add_flag("--strict", options.strict, "Refuse a file whose pixel data ends early instead of warning");
+    command.add_flag(
+        "--strict", options.strict,
+        "Refuse a file whose pixel data ends early or is damaged, or that only the module's reading takes, "
+        "instead of warning");
+    command.add_option("--max-pixels", options.maxPixels, "Refuse a picture of more pixels (default 268435456)")
+        ->check(WholeNumberIn(1, std::int64_t{1} << 40))
+        ->type_name("N");
     command
         .add_option("-f,--format", options.format,
                     "Write bmp, png or jpeg (default: by OUT's extension, .bmp .dib .png .jpg .jpeg .jpe; "
@@ -268,42 +249,20 @@ void AddPictureOptions(CLI::App& command, PictureOptions& options) {
 
 std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
                                        bool moduleLoader, SourceFacts& facts, const NeededSize& neededSize) {
-    if (moduleLoader && LoadedByName(path, image, options, facts)) {
-        NoteFullSize(image, facts);
-        return std::nullopt;
-    }
-    InputBytes input;
-    if (std::optional<std::string> problem = ReadInputBytes(path, input)) {
-        facts = SourceFacts{input.format, false, ""};
-        return CannotRead(path, *problem);
-    }
-    return ReadPictureBytes(input.bytes, path, image, options, moduleLoader, facts, neededSize);
+    Input input;
+    std::optional<std::string> problem = input.Open(path);
+    if (!problem) problem = ReadInput(input, image, options, moduleLoader, facts, neededSize);
+    if (problem) return CannotRead(path, *problem);
+    return std::nullopt;
 }
 
 std::optional<std::string> ReadPictureBytes(std::span<const std::uint8_t> bytes, const std::string& name,
                                             BMPImage& image, const PictureOptions& options, bool moduleLoader,
                                             SourceFacts& facts, const NeededSize& neededSize) {
-    facts = SourceFacts{DetectFormat(bytes), false, ""};
-    std::optional<std::string> problem;
-    switch (facts.format) {
-        case ImageFormat::Bmp:
-            problem = ReadBmp(bytes, image, options, moduleLoader, facts);
-            break;
-        case ImageFormat::Png:
-        case ImageFormat::Jpeg: {
-            const CodecStatus status = facts.format == ImageFormat::Png
-                                           ? DecodePng(bytes, image)
-                                           : DecodeJpeg(bytes, image, RecordingFullSize(neededSize, facts));
-            if (!status.ok()) problem = status.Describe();
-            facts.alphaDeclared = status.alphaDeclared;
-            break;
-        }
-        default:
-            problem = std::string(FormatDescription(facts.format));
-    }
+    Input input;
+    std::optional<std::string> problem = input.Open(bytes);
+    if (!problem) problem = ReadInput(input, image, options, moduleLoader, facts, neededSize);
     if (problem) return CannotRead(name, *problem);
-    NoteFullSize(image, facts);
-    facts.metadata = ReadPictureMetadata(facts.format, bytes);
     return std::nullopt;
 }
 

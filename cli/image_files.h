@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "bitmap/bmp_image.h"
+#include "bitmap/image_limits.h"
 #include "formats/image_format.h"
 #include "formats/jpeg_codec.h"
 #include "formats/picture_metadata.h"
@@ -25,13 +26,17 @@ enum class OutputFormat { Bmp, Png, Jpeg };
 
 // The options every command that reads and writes pictures takes.
 struct PictureOptions {
-    bool strict = false;                 // pixel data that ends early is an error
-    std::optional<OutputFormat> format;  // else by OUT's extension
-    std::optional<int> quality;          // JPEG only; kDefaultJpegQuality when not given
-    bool force = false;                  // write a picture to a terminal all the same
-    bool strip = false;                  // write no resolution and no colour profile
+    // Pixel data that ends early or RLE runs past their rows, and a BMP file
+    // only the module's reading takes, are errors, not warnings.
+    bool strict = false;
+    std::int64_t maxPixels = kMaxPixelCount;  // larger pictures are refused
+    std::optional<OutputFormat> format;       // else by OUT's extension
+    std::optional<int> quality;               // JPEG only; kDefaultJpegQuality when not given
+    bool force = false;                       // write a picture to a terminal all the same
+    bool strip = false;                       // write no resolution and no colour profile
 };
-// Registers --strict, -f/--format, -q/--quality, --force and --strip on command.
+// Registers --strict, --max-pixels, -f/--format, -q/--quality, --force and
+// --strip on command.
 void AddPictureOptions(CLI::App& command, PictureOptions& options);
 
 // What a read picture brought with it.
@@ -57,15 +62,16 @@ struct SourceFacts {
 // still covers that size (see DecodeJpeg).
 using NeededSize = std::function<JpegSize(JpegSize shown)>;
 
-// Reads path ("-": standard input) into image. A BMP file goes through the
-// complete reader; with moduleLoader it goes first through Load, so that the
-// pixels are those the module paints, and through the complete reader only
-// when Load refuses it.
+// Reads path ("-": standard input) into image, BMP, PNG or JPEG told by the
+// first bytes, in one pass over the file. A BMP file goes through the
+// library's reader in one call: its complete profile, or with moduleLoader
+// its exact profile (Load's reading, so that the pixels are those the module
+// paints) when the module's rules take the file, else the complete one.
 std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
                                        bool moduleLoader, SourceFacts& facts, const NeededSize& neededSize = {});
 
-// Reads a picture held in memory, as ReadPicture reads a file's bytes; name
-// stands for the file in messages.
+// The same for a file held in memory, named name in messages: the same
+// picture, errors and warnings as ReadPicture gives for a file of these bytes.
 std::optional<std::string> ReadPictureBytes(std::span<const std::uint8_t> bytes, const std::string& name,
                                             BMPImage& image, const PictureOptions& options, bool moduleLoader,
                                             SourceFacts& facts, const NeededSize& neededSize = {});

@@ -2,21 +2,20 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include <sys/stat.h>
-
 #include "bitmap/bmp_decoder.h"
+#include "bitmap/byte_source.h"
 #include "bitmap/color_profile.h"
-#include "bitmap/file_handle.h"
 #include "bitmap/pixel_data.h"
 
 namespace florwash {
 
 namespace {
+
+std::string SystemReason(const char* what, int error) { return std::string(what) + " (" + std::strerror(error) + ")"; }
 
 // Appends up to count more bytes from file, fewer at its end; false when the
 // stream reports an error.
@@ -34,67 +33,84 @@ bool ReadMore(std::FILE* file, std::uint64_t count, std::vector<std::uint8_t>& b
     return std::ferror(file) == 0;
 }
 
-// How many bytes a BMP file whose first bytes are head can use: up to the
-// end of its pixel data as its headers describe it, or of its colour profile
-// when that lies further. Headers the reader refuses need no more than they
-// have; the decoder says why.
-std::uint64_t BmpBytesNeeded(const std::vector<std::uint8_t>& head) {
-    const BmpInspection inspection = InspectBMP(head);
-    if (!inspection.status.ok()) return head.size();
-    const std::uint64_t pixelsEnd =
-        std::uint64_t{inspection.description.pixelOffset} + PixelDataBound(inspection.description);
-    const std::optional<FileRange> profile = EmbeddedProfileRange(head);
-    return profile ? std::max(pixelsEnd, profile->End()) : pixelsEnd;
-}
-
-std::string SystemReason(const char* what, int error) { return std::string(what) + " (" + std::strerror(error) + ")"; }
-
-std::optional<std::string> ReadStream(std::FILE* file, InputBytes& input) {
-    std::vector<std::uint8_t>& bytes = input.bytes;
-    bytes.clear();
-    bytes.reserve(kMostHeaderBytes);
-    if (!ReadMore(file, kMostHeaderBytes, bytes)) return SystemReason("cannot be read", errno);
-    if (bytes.empty()) return "is empty";
-    input.format = DetectFormat(bytes);
-    switch (input.format) {
-        case ImageFormat::Bmp: {
-            const std::uint64_t needed = BmpBytesNeeded(bytes);
-            // One allocation instead of a vector growing through copies of
-            // itself: as much as the headers ask for and the file holds.
-            struct stat status {};
-            if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)) {
-                bytes.reserve(static_cast<std::size_t>(std::min(needed, static_cast<std::uint64_t>(status.st_size))));
-            }
-            if (needed > bytes.size() && !ReadMore(file, needed - bytes.size(), bytes)) {
-                return SystemReason("cannot be read", errno);
-            }
-            return std::nullopt;
-        }
-        case ImageFormat::Png:
-        case ImageFormat::Jpeg:
-            if (!ReadMore(file, kMaxPictureFileBytes + 1 - bytes.size(), bytes)) {
-                return SystemReason("cannot be read", errno);
-            }
-            if (bytes.size() > kMaxPictureFileBytes) return "larger than the 2 GiB this tool reads";
-            return std::nullopt;
-        default:
-            return std::string(FormatDescription(input.format));
-    }
-}
-
 }  // namespace
 
-std::optional<std::string> ReadInputBytes(const std::string& path, InputBytes& input) {
+std::optional<std::string> Input::Open(const std::string& path) {
     if (path == "-") {
-        return ReadStream(stdin, input);
+        stream = stdin;
+    } else {
+        // A directory opens for reading on Linux and then reads as nothing.
+        std::error_code error;
+        if (std::filesystem::is_directory(path, error)) return "is a directory";
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr) return SystemReason("cannot be opened", errno);
+        opened.emplace(file);
+        stream = file;
     }
-    // A directory opens for reading on Linux and then reads as nothing.
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return "is a directory";
-    std::FILE* opened = std::fopen(path.c_str(), "rb");
-    if (opened == nullptr) return SystemReason("cannot be opened", errno);
-    const FileHandle file(opened);
-    return ReadStream(file.get(), input);
+    // Every format this tool reads tells itself, and a BMP file its headers
+    // and palette, within these first bytes.
+    head.reserve(kMostHeaderBytes);
+    if (!ReadMore(stream, kMostHeaderBytes, head)) return SystemReason("cannot be read", errno);
+    first = head;
+    return ReadFirst();
+}
+
+std::optional<std::string> Input::Open(std::span<const std::uint8_t> bytes) {
+    first = bytes;
+    return ReadFirst();
+}
+
+std::optional<std::string> Input::ReadFirst() {
+    if (first.empty()) return "is empty";
+    format = DetectFormat(first);
+    switch (format) {
+        case ImageFormat::Bmp:
+        case ImageFormat::Png:
+        case ImageFormat::Jpeg:
+            return std::nullopt;
+        default:
+            return std::string(FormatDescription(format));
+    }
+}
+
+std::optional<std::string> Input::ReadAll(std::vector<std::uint8_t>& all) const {
+    all.assign(first.begin(), first.end());
+    if (stream != nullptr && !ReadMore(stream, kMaxPictureFileBytes + 1 - all.size(), all)) {
+        return SystemReason("cannot be read", errno);
+    }
+    if (all.size() > kMaxPictureFileBytes) return "larger than the 2 GiB this tool reads";
+    return std::nullopt;
+}
+
+std::optional<std::string> Input::ReadUsable(std::vector<std::uint8_t>& bytes) const {
+    if (format != ImageFormat::Bmp) return ReadAll(bytes);
+    // Up to the end of the pixel data as the headers describe it, for
+    // either profile that takes the file.
+    std::uint64_t needed = first.size();
+    for (const DecodeProfile profile : {DecodeProfile::Complete, DecodeProfile::Exact}) {
+        DecodeOptions options;
+        options.profile = profile;
+        const BmpInspection inspection = InspectBMP(first, options);
+        if (inspection.status.ok()) {
+            needed = std::max(needed, inspection.description.rowsOffset + PixelDataBound(inspection.description));
+        }
+    }
+    // And to the end of an embedded colour profile, which usually follows.
+    if (const std::optional<FileRange> profile = EmbeddedProfileRange(first)) needed = std::max(needed, profile->End());
+    ByteSource source(first, stream);
+    if (!source.Buffer(needed)) return "too large: not enough memory to read it";
+    if (source.Failed()) return SystemReason("cannot be read", source.SystemError());
+    bytes.assign(source.Window().begin(), source.Window().end());
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadInputBytes(const std::string& path, InputBytes& input) {
+    Input opened;
+    std::optional<std::string> problem = opened.Open(path);
+    input.format = opened.Format();
+    input.bytes.assign(opened.First().begin(), opened.First().end());
+    if (!problem) problem = opened.ReadUsable(input.bytes);
+    return problem;
 }
 
 }  // namespace florwash

@@ -4,7 +4,8 @@
 //   second decode of the same bytes gives the same pixels;
 // - ReadBMP over the same bytes as a stream gives the same result;
 // - refuseTruncated refuses exactly the files with missing pixels;
-// - where Load accepts the file and both readers define its pixels alike
+// - where the Exact profile (Load) accepts the file and both profiles define
+//   its pixels alike
 //   (40-byte header, bottom-up, uncompressed, not 16 bits, every row and a
 //   full palette present), both give the same depth, palette and pixels.
 
@@ -16,11 +17,15 @@
 #include "bitmap/bmp_decoder.h"
 #include "bitmap/bmp_image.h"
 #include "bitmap/image_limits.h"
-#include "memory_file.h"
 
 using namespace florwash;
 
 namespace {
+
+// Headers may claim up to 2^28 pixels; the fuzzer spends its time on small
+// images, the limit given per call.
+constexpr std::int64_t kFuzzPixels = std::int64_t{1} << 16;
+constexpr DecodeOptions kSmall{.maxPixels = kFuzzPixels};
 
 void Expect(bool condition) {
     if (!condition) std::abort();
@@ -59,7 +64,7 @@ void CheckStream(std::span<const std::uint8_t> bytes, const DecodeStatus& status
     std::FILE* stream = fmemopen(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), "rb");
     Expect(stream != nullptr);
     BMPImage streamed;
-    const DecodeStatus streamStatus = ReadBMP(stream, streamed);
+    const DecodeStatus streamStatus = ReadBMP(stream, streamed, kSmall);
     std::fclose(stream);
     Expect(SameVerdict(streamStatus, status));
     if (status.ok()) Expect(SamePixels(streamed, image));
@@ -69,28 +74,31 @@ void CheckStream(std::span<const std::uint8_t> bytes, const DecodeStatus& status
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    const BmpInspection inspection = InspectBMP(bytes);
+    const BmpInspection inspection = InspectBMP(bytes, kSmall);
     BMPImage image;
-    const DecodeStatus status = DecodeBMP(bytes, image);
-    Expect(status.error == inspection.status.error || status.error == DecodeError::OutOfMemory);
+    const DecodeStatus status = DecodeBMP(bytes, image, kSmall);
+    // Decoding refuses a file without pixel data, which the headers alone
+    // cannot tell.
+    Expect(status.error == inspection.status.error || status.error == DecodeError::OutOfMemory ||
+           (status.error == DecodeError::NoPixelData && inspection.description.rowsOffset >= size));
     if (!status.ok()) {
         Expect(image.Width() == 1 && image.Height() == 1);
         return 0;
     }
     const BmpDescription& description = inspection.description;
     Expect(image.Width() == description.width && image.Height() == description.height);
-    Expect(PixelCountWithinLimit(image.Width(), image.Height()));
+    Expect(PixelCountWithinLimit(image.Width(), image.Height(), kFuzzPixels));
     Expect(status.missingPixels >= 0 && status.missingPixels <= std::int64_t{image.Width()} * image.Height());
 
     BMPImage again;
-    Expect(SameVerdict(DecodeBMP(bytes, again), status) && SamePixels(again, image));
-    Expect(DecodeBMP(bytes, again, {.refuseTruncated = true}).ok() == !status.truncated());
+    Expect(SameVerdict(DecodeBMP(bytes, again, kSmall), status) && SamePixels(again, image));
+    Expect(DecodeBMP(bytes, again, {.refuseTruncated = true, .maxPixels = kFuzzPixels}).ok() == !status.truncated());
     CheckStream(bytes, status, image);
 
     if (LoadDefinesAlike(description)) {
-        MemoryFile file(data, size);
         BMPImage loaded;
-        if (loaded.Load(file.Path())) Expect(SamePixels(loaded, image));
+        if (DecodeBMP(bytes, loaded, {.profile = DecodeProfile::Exact, .maxPixels = kFuzzPixels}).ok())
+            Expect(SamePixels(loaded, image));
     }
     return 0;
 }

@@ -1,12 +1,14 @@
-// Any bytes as a BMP file: Load must return true or false without fault; what
-// loads must save, and load again to the same colours.
+// Any bytes as a BMP file for Load's reading, the Exact profile, from memory:
+// it must accept or refuse without fault; what loads must save, and load
+// again to the same colours. Images are held to kFuzzPixels, per call.
 
 #include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
+#include <vector>
 
+#include "bitmap/bmp_decoder.h"
 #include "bitmap/bmp_image.h"
-#include "memory_file.h"
 
 using namespace florwash;
 
@@ -14,15 +16,26 @@ namespace {
 
 // Headers may claim up to the library's limit of 2^28 pixels, which is valid
 // but makes each run slow; the fuzzer spends its time on smaller claims.
-constexpr std::int64_t kLargestClaim = std::int64_t{1} << 18;
+constexpr std::int64_t kFuzzPixels = std::int64_t{1} << 16;
 
-std::int64_t ClaimedPixels(const std::uint8_t* data, std::size_t size) {
-    if (size < 26) return 0;
-    auto field = [data](std::size_t at) {
-        return static_cast<std::int32_t>(data[at] | data[at + 1] << 8 | data[at + 2] << 16 |
-                                         static_cast<std::uint32_t>(data[at + 3]) << 24);
-    };
-    return std::int64_t{field(18)} * std::int64_t{field(22)};
+DecodeOptions LoadsLikeLoad() {
+    DecodeOptions options;
+    options.profile = DecodeProfile::Exact;
+    options.refuseNoPixelData = false;
+    options.maxPixels = kFuzzPixels;
+    return options;
+}
+
+// The bytes Save writes for image.
+std::vector<std::uint8_t> Saved(BMPImage& image) {
+    char* buffer = nullptr;
+    std::size_t length = 0;
+    std::FILE* stream = open_memstream(&buffer, &length);
+    if (stream == nullptr || !image.SaveToStream(stream).ok()) std::abort();
+    std::fclose(stream);
+    std::vector<std::uint8_t> bytes(buffer, buffer + length);
+    std::free(buffer);
+    return bytes;
 }
 
 bool SameColour(Pixel a, Pixel b) { return a.Blue == b.Blue && a.Green == b.Green && a.Red == b.Red; }
@@ -50,16 +63,11 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::int64_t claimed = ClaimedPixels(data, size);
-    if (claimed > kLargestClaim || claimed < -kLargestClaim) return 0;
-    MemoryFile input(data, size);
     BMPImage first;
-    if (!first.Load(input.Path())) return 0;
+    if (!DecodeBMP({data, size}, first, LoadsLikeLoad()).ok()) return 0;
 
-    MemoryFile output;
-    if (!first.Save(output.Path())) std::abort();
     BMPImage second;
-    if (!second.Load(output.Path())) std::abort();
+    if (!DecodeBMP(Saved(first), second, LoadsLikeLoad()).ok()) std::abort();
     if (second.Width() != first.Width() || second.Height() != first.Height() || second.Depth() != first.Depth()) {
         std::abort();
     }

@@ -255,6 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
             "rgb888masked", 32, 3, 40, {0x00FF0000, 0x0000FF00, 0x000000FF, 0}, 0x12345678, {0x78, 0x56, 0x34, 0}},
         BitFieldCase{
             "r7g18b7", 32, 3, 52, {0xFE000000, 0x01FFFF80, 0x0000007F, 0}, 0x01FFFF80 | 1u << 25, {0, 255, 2, 0}},
+        // A mask of 0 gives its channel 0, as ImageMagick reads it.
+        BitFieldCase{"r8g8b0", 16, 3, 40, {0xFF00, 0x00FF, 0, 0}, 0x80FF, {0, 255, 128, 0}},
+        BitFieldCase{"nogreen", 32, 3, 56, {0xFF0000, 0, 0xFF, 0}, 0x12345678, {0x78, 0, 0x34, 0}},
         // 32-bit BI_RGB: the fourth byte is Alpha, as Load keeps it, and not declared.
         BitFieldCase{"rgb32", 32, 0, 40, {}, 0x12345678, {0x78, 0x56, 0x34, 0x12}}),
     [](const auto& test) { return std::string(test.param.name); });
@@ -323,12 +326,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "bit masks overlap"},
         RefusalCase{"gap", With(40, 32, 3, {0xFF0000, 0xF0F0, 0xFF, 0}), DecodeError::NonContiguousMask,
                     "bit mask not contiguous"},
-        RefusalCase{"zero", With(56, 32, 3, {0xFF0000, 0, 0xFF, 0}), DecodeError::ZeroMask, "zero bit mask"},
         RefusalCase{"outside", With(40, 16, 3, {0xF0000, 0x7E0, 0x1F, 0}), DecodeError::MaskOutsidePixel,
                     "bit mask wider than 16 bits per pixel"},
         RefusalCase{"offset", At(20, With(40, 24, 0)), DecodeError::BadPixelOffset,
-                    "pixel data offset 20 lies inside the headers"},
-        RefusalCase{"headersize", With(100, 24, 0), DecodeError::UnknownHeaderSize, "unknown header size 100"}),
+                    "pixel data offset (bfOffBits) 20 lies inside the headers"},
+        RefusalCase{"headersize", With(100, 24, 0), DecodeError::UnknownHeaderSize,
+                    "unknown info header size (biSize) 100"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DecodeBMP, ShortFilesAreNotBmpOrTruncated) {
@@ -354,7 +357,7 @@ TEST(DecodeBMP, RowsEndingEarlyAreWhiteAndCounted) {
     layout.height = 4;  // rows of 9 pixel bytes and 3 pad bytes
     layout.pixelData = PackRows({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}, 24);
     const Bytes full = BuildBmp(layout);
-    for (auto [cut, missing] : {std::pair{0, 0}, {3, 0}, {4, 1}, {15, 1}, {16, 2}, {48, 4}}) {
+    for (auto [cut, missing] : {std::pair{0, 0}, {3, 0}, {4, 1}, {15, 1}, {16, 2}, {39, 3}, {40, 4}}) {
         SCOPED_TRACE(cut);
         const Bytes file(full.begin(), full.end() - cut);
         BMPImage image;
@@ -369,6 +372,16 @@ TEST(DecodeBMP, RowsEndingEarlyAreWhiteAndCounted) {
         }
         EXPECT_EQ(Decode(file, image, {.refuseTruncated = true}).ok(), missing == 0);
     }
+    // Without a byte of pixel data the file is refused before anything is
+    // allocated, unless asked for the white picture Load gives.
+    const Bytes headersOnly(full.begin(), full.end() - 48);
+    BMPImage image;
+    EXPECT_EQ(Decode(headersOnly, image).error, DecodeError::NoPixelData);
+    EXPECT_EQ(Decode(headersOnly, image).Describe(), "no pixel data");
+    EXPECT_EQ(image.Width(), 1);
+    ASSERT_TRUE(Decode(headersOnly, image, {.refuseNoPixelData = false}).ok());
+    EXPECT_EQ(image.At(2, 0), kWhite);
+    EXPECT_EQ(image.At(0, 3), kWhite);
 }
 
 TEST(InspectBMP, DescribesTheHeaders) {

@@ -16,8 +16,8 @@ BmpSpec TrueColourSpec(std::int32_t width, std::int32_t height) {
     for (std::int32_t stored = 0; stored < height; ++stored) {
         const std::int32_t row = height - 1 - stored;
         for (std::int32_t column = 0; column < width; ++column) {
-            spec.pixelData.insert(spec.pixelData.end(), {static_cast<std::uint8_t>(column),
-                                                         static_cast<std::uint8_t>(row), 7});
+            spec.pixelData.insert(spec.pixelData.end(),
+                                  {static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row), 7});
         }
         spec.pixelData.insert(spec.pixelData.end(), static_cast<std::size_t>(rowSize - width * 3), 0xEE);
     }
@@ -70,13 +70,28 @@ TEST_F(ReaderTest, FailureTable) {
     const Case cases[] = {
         {"top-down", [](BmpSpec& s) { s.info.biHeight = -2; }, LoadError::BadDimensions, "bad dimensions 3 \u00d7 -2"},
         {"zero width", [](BmpSpec& s) { s.info.biWidth = 0; }, LoadError::BadDimensions, "bad dimensions 0 \u00d7 2"},
-        {"RLE8", [](BmpSpec& s) { s.info.biCompression = 1; }, LoadError::UnsupportedCompression, "unsupported compression 1"},
-        {"RLE4", [](BmpSpec& s) { s.info.biCompression = 2; }, LoadError::UnsupportedCompression, "unsupported compression 2"},
-        {"bit fields at 24", [](BmpSpec& s) { s.info.biCompression = 3; }, LoadError::UnsupportedCompression, "unsupported compression 3"},
-        {"JPEG", [](BmpSpec& s) { s.info.biCompression = 4; }, LoadError::UnsupportedCompression, "unsupported compression 4"},
-        {"two bits", [](BmpSpec& s) { s.info.biBitCount = 2; }, LoadError::UnsupportedBitDepth, "unsupported bit depth 2"},
-        {"too large", [](BmpSpec& s) { s.info.biWidth = 16385; s.info.biHeight = 16384; }, LoadError::TooLarge, ""},
-        {"row beyond 32 bits", [](BmpSpec& s) { s.info.biWidth = 100000000; s.info.biHeight = 1; }, LoadError::TooLarge, ""},
+        {"RLE8", [](BmpSpec& s) { s.info.biCompression = 1; }, LoadError::UnsupportedCompression,
+         "RLE8 is not supported"},
+        {"RLE4", [](BmpSpec& s) { s.info.biCompression = 2; }, LoadError::UnsupportedCompression,
+         "RLE4 is not supported"},
+        {"bit fields at 24", [](BmpSpec& s) { s.info.biCompression = 3; }, LoadError::UnsupportedCompression,
+         "bit fields at 24 bits per pixel is not supported"},
+        {"JPEG", [](BmpSpec& s) { s.info.biCompression = 4; }, LoadError::UnsupportedCompression,
+         "embedded JPEG is not supported"},
+        {"two bits", [](BmpSpec& s) { s.info.biBitCount = 2; }, LoadError::UnsupportedBitDepth,
+         "2 bits per pixel is not supported"},
+        {"too large",
+         [](BmpSpec& s) {
+             s.info.biWidth = 16385;
+             s.info.biHeight = 16384;
+         },
+         LoadError::TooLarge, ""},
+        {"row beyond 32 bits",
+         [](BmpSpec& s) {
+             s.info.biWidth = 100000000;
+             s.info.biHeight = 1;
+         },
+         LoadError::TooLarge, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

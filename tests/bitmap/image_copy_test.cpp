@@ -66,9 +66,9 @@ TEST(ImageCopy, ResolutionTravelsThroughWholeDotsPerInch) {
     struct Case {
         std::int32_t source, sourceAfter, copy;
     };
-    const Case cases[] = {{0, 3780, 3779},    {3780, 3780, 3779}, {2835, 2835, 2834}, {3779, 3779, 3740},
-                          {1, 1, 0},          {39, 39, 0},        {40, 40, 39},       {-40, -40, -39},
-                          {INT32_MAX, INT32_MAX, 2147483622}};
+    const Case cases[] = {{0, 3780, 3779},    {3780, 3780, 3779}, {2835, 2835, 2834},
+                          {3779, 3779, 3740}, {1, 1, 0},          {39, 39, 0},
+                          {40, 40, 39},       {-40, -40, -39},    {INT32_MAX, INT32_MAX, 2147483622}};
     for (const Case& c : cases) {
         BMPImage source;
         LoadResolution(source, c.source, 2835);
@@ -146,6 +146,36 @@ TEST(Resolution, SetResolutionPelsPerMeterStoresExactlyAndSaveWritesIt) {
         EXPECT_EQ(image.HorizontalDPI(), c.dpiX);
         EXPECT_EQ(image.VerticalDPI(), c.dpiY);
     }
+}
+
+// A const image copies and saves as a mutable one does, and is left as it
+// was: an unset resolution stays unset in it (the copy gets 3779, 96 dots
+// per inch, as a copy of a mutable image does).
+TEST(ConstImage, CopiesAndSavesLikeAMutableOne) {
+    TempDir dir;
+    BMPImage mutableSource;
+    ASSERT_TRUE(mutableSource.SetDepth(4));
+    ASSERT_TRUE(mutableSource.SetDimensions(3, 2));
+    ASSERT_TRUE(mutableSource.StorePixel(1, 1, Pixel{10, 20, 30, 0}));
+    BMPImage other;
+    ASSERT_TRUE(other.SetDepth(4));
+    ASSERT_TRUE(other.SetDimensions(3, 2));
+    ASSERT_TRUE(other.StorePixel(1, 1, Pixel{10, 20, 30, 0}));
+    const BMPImage& constSource = other;
+
+    const BMPImage fromConst(constSource);
+    EXPECT_EQ(constSource.XPelsPerMeter(), 0);
+    BMPImage fromMutable(mutableSource);
+    EXPECT_EQ(mutableSource.XPelsPerMeter(), 3780);
+    EXPECT_EQ(fromConst.XPelsPerMeter(), 3779);
+    EXPECT_EQ(fromConst.XPelsPerMeter(), fromMutable.XPelsPerMeter());
+    EXPECT_EQ(fromConst.Depth(), 4);
+    EXPECT_TRUE(SamePixels(fromConst, fromMutable));
+
+    ASSERT_TRUE(constSource.Save((dir / "const.bmp").c_str()));
+    ASSERT_TRUE(mutableSource.Save((dir / "mutable.bmp").c_str()));
+    EXPECT_EQ(ReadBytes(dir / "const.bmp"), ReadBytes(dir / "mutable.bmp"));
+    EXPECT_TRUE(fromConst.SaveWithStatus((dir / "copy.bmp").c_str()).ok());
 }
 
 }  // namespace

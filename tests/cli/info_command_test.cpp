@@ -83,7 +83,7 @@ TEST_F(InfoTest, JsonGivesOneObjectPerFileWithWhatProbesAndLoaderSay) {
         {"one.bmp", 9, 2, 1, 0, 2, 3780, 3780, 96, 96, true, ""},
         {"long-header.bmp", 2, 2, 8, 0, 256, 3780, 3780, 96, 96, true, ""},
         {"low.bmp", 2, 2, 4, 0, 0, 3780, 3780, 96, 96, true, ""},
-        {"rle.bmp", 4, 4, 8, 1, 256, 3780, 3780, 96, 96, false, "unsupported compression 1"},
+        {"rle.bmp", 4, 4, 8, 1, 256, 3780, 3780, 96, 96, false, "RLE8 is not supported"},
     };
     std::vector<std::string> arguments{"--json"};
     for (const Want& want : wants) arguments.push_back(Path(want.name));

@@ -116,7 +116,7 @@ TEST_F(PictureFilesTest, PixelDataEndingEarlyWarnsAndStrictRefuses) {
         EXPECT_EQ(warned.exitCode, 0);
         EXPECT_EQ(warned.err, "florwash: warning: '" + Path("cut.bmp") +
                                   "': pixel data ends early: 3 of 9 rows incomplete, 39 pixels missing" +
-                                  (c.arguments[0] == "paint" ? " (painted white)\n" : " (read as white)\n"));
+                                  " (read as white)\n");
         EXPECT_TRUE(std::filesystem::exists(dir / c.output));
         std::filesystem::remove(dir / c.output);
 
@@ -229,18 +229,34 @@ TEST_F(PictureFilesTest, DeclaredAlphaSurvivesAndNoneIsInvented) {
 
 // info reads headers only: a 54-byte file that claims 16000 x 16000 pixels
 // is described within a 64 MB address space, as is one that claims the
-// largest picture the library allows.
-TEST_F(PictureFilesTest, InfoOnForgedSizesAllocatesNoPixels) {
+// largest picture the library allows. Every command refuses such a file as
+// having no pixel data, and with --strict one with a row of pixels as
+// truncated, all before the picture is allocated.
+TEST_F(PictureFilesTest, ForgedSizesAllocateNoPixels) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer's shadow memory alone takes more address space than the limit";
 #endif
+    const std::string limit = "ulimit -v 65536; \"$1\" ";
     for (auto [width, height] : {std::pair{16000, 16000}, {16384, 16384}}) {
         BmpSpec forged = ValidSpec(width, height, 32);
         WriteBytes(dir / "forged.bmp", Serialize(forged));
-        const ProcessResult run = Shell("ulimit -v 65536; \"$1\" info --json " + Quoted(dir / "forged.bmp"));
-        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const ProcessResult run = Shell(limit + "info --json " + Quoted(dir / "forged.bmp"));
+        EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_NE(run.out.find("\"width\": " + std::to_string(width)), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("rows missing"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("\"read_reason\": \"no pixel data\""), std::string::npos) << run.out;
+        for (const char* command : {"paint", "convert"}) {
+            const ProcessResult read =
+                Shell(limit + command + " " + Quoted(dir / "forged.bmp") + " " + Quoted(dir / "out.bmp"));
+            EXPECT_EQ(read.err, "florwash: cannot read '" + Path("forged.bmp") + "': no pixel data\n") << command;
+        }
+        forged.pixelData.assign(static_cast<std::size_t>(width) * 4, 0x7F);
+        WriteBytes(dir / "forged.bmp", Serialize(forged));
+        for (const char* command : {"paint", "convert"}) {
+            const ProcessResult read =
+                Shell(limit + command + " --strict " + Quoted(dir / "forged.bmp") + " " + Quoted(dir / "out.bmp"));
+            EXPECT_NE(read.err.find("pixel data ends early: " + std::to_string(height - 1) + " of"), std::string::npos)
+                << command << ": " << read.err;
+        }
     }
 }
 

@@ -1,0 +1,23 @@
+# Checks that a flag set for one source file reaches the line that compiles
+# it, by reading the build's compile_commands.json.
+#   cmake -DCOMMANDS=compile_commands.json -DSOURCE=path/suffix -DFLAG=-flag -P check_compile_flags.cmake
+file(READ "${COMMANDS}" commands)
+string(JSON count LENGTH "${commands}")
+math(EXPR last "${count} - 1")
+set(found 0)
+foreach(index RANGE ${last})
+    string(JSON file GET "${commands}" ${index} file)
+    if(NOT file MATCHES "${SOURCE}$")
+        continue()
+    endif()
+    math(EXPR found "${found} + 1")
+    string(JSON command GET "${commands}" ${index} command)
+    string(FIND "${command}" " ${FLAG}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${FLAG} is not on the line that compiles ${file}:\n${command}")
+    endif()
+endforeach()
+if(found EQUAL 0)
+    message(FATAL_ERROR "no compile command for ${SOURCE}")
+endif()
+message(STATUS "${FLAG} compiles ${SOURCE} (${found} command(s))")
