@@ -266,6 +266,10 @@ std::optional<std::string> ReadPictureBytes(std::span<const std::uint8_t> bytes,
     return std::nullopt;
 }
 
+bool KeepsAlpha(const SourceFacts& facts, const std::string& path, const PictureOptions& options) {
+    return facts.alphaDeclared && ChosenOutputFormat(path, options).value_or(OutputFormat::Bmp) != OutputFormat::Jpeg;
+}
+
 std::optional<OutputFormat> ChosenOutputFormat(const std::string& path, const PictureOptions& options) {
     if (options.format) return *options.format;
     const std::string extension = Lowercase(Extension(path));

@@ -81,6 +81,11 @@ std::optional<std::string> ReadPictureBytes(std::span<const std::uint8_t> bytes,
 // ("-", /dev/stdout, a FIFO). Empty for any other extension.
 std::optional<OutputFormat> ChosenOutputFormat(const std::string& path, const PictureOptions& options);
 
+// Whether a picture from a source that declared alpha keeps it in path: a PNG
+// file does, and a BMP file as 32 bits with an alpha mask (written so when
+// the image has depth 32); a JPEG file holds none.
+bool KeepsAlpha(const SourceFacts& facts, const std::string& path, const PictureOptions& options);
+
 // What is wrong with writing OUT as the options say, as a usage error: an
 // extension that names no format written here, an option its format ignores
 // (--quality for BMP or PNG), a terminal without --force. Empty when nothing.

@@ -44,8 +44,11 @@ std::optional<std::string> PaintFile(const std::string& input, const std::string
     if (!Paint(images.source, images.destination, choice, hooks.painted)) {
         return CannotWrite(output, "not enough memory for the painted image");
     }
-    const bool alpha = facts.alphaDeclared && ChosenOutputFormat(output, choice.pictures) == OutputFormat::Png;
+    // The module's filter keeps its 24-bit bytes; the effect's picture takes
+    // the source's alpha into a 32-bit BMP file.
+    const bool alpha = KeepsAlpha(facts, output, choice.pictures);
     if (alpha) CarryAlpha(images.source, images.destination);
+    images.destination.SetDepth(alpha && !choice.module ? 32 : 24);
     // The module's filter writes what the module writes: no resolution of
     // the source's, no profile.
     static const PictureMetadata kModuleWrites;

@@ -67,7 +67,7 @@ int RunResize(const ResizeOptions& options) {
         return 1;
     }
     ReportWarning(options.input, facts);
-    const bool alpha = facts.alphaDeclared && ChosenOutputFormat(options.output, options.pictures) == OutputFormat::Png;
+    const bool alpha = KeepsAlpha(facts, options.output, options.pictures);
     const ResampledSize size = sizeOf(facts.width, facts.height);
     if (!PixelCountWithinLimit(size.width, size.height)) {
         ReportError(
@@ -78,6 +78,7 @@ int RunResize(const ResizeOptions& options) {
         ReportError(CannotResize(options.input, size, "not enough memory"));
         return 1;
     }
+    if (alpha) image.SetDepth(32);
     return ReportIfAny(WritePicture(image, options.output, options.pictures, alpha, facts.metadata)) ? 0 : 1;
 }
 

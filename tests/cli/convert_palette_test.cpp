@@ -133,6 +133,37 @@ TEST_F(ConvertPaletteTest, SixteenBitAlphaIsKeptInThirtyTwoBits) {
     EXPECT_TRUE(SamePixels(written, read));
 }
 
+// paint and resize keep a declared alpha in a BMP OUT as convert does: the
+// oil paint carries each source pixel's alpha unchanged, resize filters it
+// as it does into a PNG file; the module's filter keeps its 24-bit file.
+TEST_F(ConvertPaletteTest, PaintAndResizeKeepAlphaInBmp) {
+    const std::string png = (kFixtures / "formats" / "png-truecolour-alpha-8.png").string();
+    const Bytes rgba = ReadBytes(kFixtures / "formats" / "png-truecolour-alpha-8.rgba");
+    ASSERT_EQ(Florwash({"paint", "-r", "2", "-l", "16", png, Path("painted.bmp")}).exitCode, 0);
+    const Bytes painted = ReadBytes(dir / "painted.bmp");
+    EXPECT_EQ(ReadLE(painted, 28, 2), 32u);
+    EXPECT_EQ(ReadLE(painted, 54 + 12, 4), 0xFF000000u);  // the alpha mask
+    BMPImage paintedImage;
+    ASSERT_TRUE(DecodeBMP(painted, paintedImage).alphaDeclared);
+    for (std::int32_t row = 0; row < paintedImage.Height(); ++row) {
+        for (std::int32_t column = 0; column < paintedImage.Width(); ++column) {
+            const std::size_t at = (static_cast<std::size_t>(row) * paintedImage.Width() + column) * 4 + 3;
+            ASSERT_EQ(paintedImage.Row(row)[column].Alpha, rgba[at]) << "have alpha at " << column << ", " << row;
+        }
+    }
+
+    ASSERT_EQ(Florwash({"resize", png, Path("half.bmp"), "--percent", "50"}).exitCode, 0);
+    ASSERT_EQ(Florwash({"resize", png, Path("half.png"), "--percent", "50"}).exitCode, 0);
+    BMPImage fromBmp;
+    BMPImage fromPng;
+    ASSERT_TRUE(DecodeBMP(ReadBytes(dir / "half.bmp"), fromBmp).alphaDeclared);
+    ASSERT_TRUE(DecodePng(ReadBytes(dir / "half.png"), fromPng).alphaDeclared);
+    EXPECT_TRUE(SamePixels(fromBmp, fromPng));
+
+    ASSERT_EQ(Florwash({"paint", "--module", png, Path("module.bmp")}).exitCode, 0);
+    EXPECT_EQ(ReadLE(ReadBytes(dir / "module.bmp"), 28, 2), 24u);
+}
+
 // Without a declared alpha a 32-bit BMP is written as before: a 40-byte
 // header, BI_RGB, its fourth bytes as they were; a PNG without alpha the same.
 TEST_F(ConvertPaletteTest, WithoutAlphaTheFileIsAsBefore) {
