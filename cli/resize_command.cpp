@@ -69,9 +69,11 @@ int RunResize(const ResizeOptions& options) {
     ReportWarning(options.input, facts);
     const bool alpha = KeepsAlpha(facts, options.output, options.pictures);
     const ResampledSize size = sizeOf(facts.width, facts.height);
-    if (!PixelCountWithinLimit(size.width, size.height)) {
-        ReportError(
-            CannotResize(options.input, size, "over the limit of " + std::to_string(kMaxPixelCount) + " pixels"));
+    // The new picture is held to --max-pixels as a read one is, and never
+    // beyond the library's own limit, which resizing keeps to.
+    const std::int64_t limit = std::min(options.pictures.maxPixels, kMaxPixelCount);
+    if (!PixelCountWithinLimit(size.width, size.height, limit)) {
+        ReportError(CannotResize(options.input, size, "over the limit of " + std::to_string(limit) + " pixels"));
         return 1;
     }
     if (!ResizePicture(image, size.width, size.height, options.mode, options.value, filter, alpha)) {

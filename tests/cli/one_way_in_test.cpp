@@ -260,4 +260,22 @@ TEST(MaxPixels, RefusesLargerPicturesInEveryFormat) {
     EXPECT_EQ(RunProcess(FLORWASH_CLI_PATH, {"convert", "--max-pixels", "0", "a.bmp", "b.bmp"}).exitCode, 2);
 }
 
+// resize holds the picture it makes to the same limit: a 40 x 30 picture
+// doubled is 80 x 60 = 4800 pixels, refused under a limit of 4799.
+TEST(MaxPixels, ResizeRefusesALargerResult) {
+    TempDir dir;
+    BMPImage image;
+    ASSERT_TRUE(image.SetDimensions(40, 30));
+    const std::string in = (dir / "in.bmp").string();
+    const std::string out = (dir / "out.bmp").string();
+    ASSERT_TRUE(image.Save(in.c_str()));
+    const ProcessResult refused =
+        RunProcess(FLORWASH_CLI_PATH, {"resize", "--max-pixels", "4799", in, out, "--percent", "200"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("over the limit of 4799 pixels"), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(RunProcess(FLORWASH_CLI_PATH, {"resize", "--max-pixels", "4800", in, out, "--percent", "200"}).exitCode,
+              0);
+}
+
 }  // namespace
