@@ -149,7 +149,10 @@ def test_python_runs_while_another_thread_paints():
     thread would stand still for the whole paint. (Whether two threads then
     also paint faster depends on the cores the machine gives this process:
     bench/python_compare.py prints that.)"""
-    array = np.random.default_rng(1).integers(0, 256, size=(900, 1200, 3), dtype=np.uint8)
+    # A paint of about a second, so that the scheduler's pauses on a busy
+    # machine (a tenth of a second or more) stay far below half of it, while
+    # a held GIL would stop the main thread for all of it.
+    array = np.random.default_rng(1).integers(0, 256, size=(1800, 2400, 3), dtype=np.uint8)
     painting = threading.Thread(target=florwash.oil_paint, args=(array,), kwargs={"threads": 1})
     start = last = time.perf_counter()
     longest = 0.0
@@ -158,4 +161,4 @@ def test_python_runs_while_another_thread_paints():
         now = time.perf_counter()
         longest, last = max(longest, now - last), now
     total = time.perf_counter() - start
-    assert longest < total / 4, f"the main thread stood still for {longest:.3f} s of {total:.3f} s"
+    assert longest < total / 2, f"the main thread stood still for {longest:.3f} s of {total:.3f} s"
