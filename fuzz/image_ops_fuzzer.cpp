@@ -23,9 +23,11 @@ using namespace florwash;
 
 namespace {
 
-// Small sizes keep each run fast; the operations' bounds are fuzzed in full.
-constexpr std::int32_t kLargestSide = 32;
-constexpr std::int64_t kLargestResample = 1 << 16;
+// Small sizes and few threads keep each run fast; the operations' bounds are
+// fuzzed in full.
+constexpr std::int32_t kLargestSide = 16;
+// Resampling may grow the picture, up to this many pixels, for the steps after.
+constexpr std::int64_t kLargestResample = 4 * kLargestSide * kLargestSide;
 
 void Expect(bool condition) {
     if (!condition) std::abort();
@@ -50,12 +52,15 @@ void Fill(BMPImage& image, FuzzInput& input) {
 // The reference builds a fresh window for every pixel of the picture, so the
 // radius stays small enough for many runs a second; windows still outgrow
 // the small pictures.
-constexpr std::int32_t kLargestPaintRadius = 4;
+constexpr std::int32_t kLargestPaintRadius = 3;
+// Threads are started afresh for every paint and resize; more bands than
+// rows still happen with a few, on the smallest pictures.
+constexpr std::int32_t kMostThreads = 4;
 
 void PaintBothWays(const BMPImage& image, FuzzInput& input) {
     const HistogramPaintSettings settings{input.Below(kLargestPaintRadius) + 1, input.Below(kMaxPaintLevels) + 1,
                                           input.Int32() / 65536.0};
-    const std::int32_t threads = input.Below(4) + 1;
+    const std::int32_t threads = input.Below(kMostThreads) + 1;
     BMPImage fast, literal;
     Expect(fast.SetDimensions(image.Width(), image.Height()) && literal.SetDimensions(image.Width(), image.Height()));
     Expect(HistogramPaint(image, fast, settings, threads) == HistogramPaintLiteral(image, literal, settings));
@@ -73,7 +78,7 @@ void ResizeCopies(BMPImage& image, FuzzInput& input) {
     const bool alpha = input.Byte() % 2 == 0;
     BMPImage one(image), several(image);
     Expect(ResizeFiltered(one, width, height, filter, alpha, 1) &&
-           ResizeFiltered(several, width, height, filter, alpha, input.Below(kMaxResizeThreads) + 1));
+           ResizeFiltered(several, width, height, filter, alpha, input.Below(kMostThreads) + 1));
     Expect(one.Width() == width && one.Height() == height && one.Depth() == 24);
     for (std::int32_t row = 0; row < height; ++row)
         for (std::int32_t column = 0; column < width; ++column) Expect(one.At(column, row) == several.At(column, row));
@@ -139,6 +144,9 @@ void Step(BMPImage& image, BMPImage& other, FuzzInput& input) {
     }
 }
 
+// Enough steps for one operation to meet what earlier ones left.
+constexpr int kMostSteps = 8;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -149,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     other.SetDimensions(input.Below(kLargestSide) + 1, input.Below(kLargestSide) + 1);
     Fill(image, input);
     Fill(other, input);
-    for (int steps = 0; steps < 16 && !input.Empty(); ++steps) {
+    for (int steps = 0; steps < kMostSteps && !input.Empty(); ++steps) {
         Step(image, other, input);
         ExpectValid(image);
         ExpectValid(other);

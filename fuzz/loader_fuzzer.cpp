@@ -16,7 +16,10 @@ namespace {
 
 // Headers may claim up to the library's limit of 2^28 pixels, which is valid
 // but makes each run slow; the fuzzer spends its time on smaller claims.
-constexpr std::int64_t kFuzzPixels = std::int64_t{1} << 16;
+// Saving an indexed picture looks up every pixel's nearest palette entry, so
+// this target's limit is lower than the decoder target's: a run then costs
+// about what a decode costs.
+constexpr std::int64_t kFuzzPixels = std::int64_t{1} << 12;
 
 DecodeOptions LoadsLikeLoad() {
     DecodeOptions options;
