@@ -1,10 +1,13 @@
 // The Complete profile's pixels: the image is sized and given the
-// file's palette, then each row goes through the codec of its format.
+// file's palette, then each row goes through the codec of its format as it
+// arrives.
 
+#include <algorithm>
 #include <optional>
 
 #include "bitmap/bit_fields.h"
 #include "bitmap/bmp_decoder.h"
+#include "bitmap/byte_source.h"
 #include "bitmap/image_limits.h"
 #include "bitmap/pixel_data.h"
 #include "bitmap/rle_pixels.h"
@@ -85,42 +88,74 @@ private:
     std::optional<BitFieldRows> bitFields;
 };
 
-// Decodes the rows pixelData holds.
-void DecodeRows(const BmpDescription& description, std::span<const std::uint8_t> pixelData, BMPImage& image) {
-    const std::int32_t rows = CompleteRows(description, pixelData.size());
-    const std::size_t rowSize = static_cast<std::size_t>(*StoredRowSize(description.width, description.bitsPerPixel));
+// Decodes rows as they arrive from source, a transfer's worth at a time, each
+// after prepare(image row) has made it ready; a file held in memory is
+// decoded where it lies. A row counts once its pixel bytes are there, even
+// if its padding is not. Returns how many rows were decoded, or nothing when
+// the memory for a transfer cannot be had.
+template <typename Prepare>
+std::optional<std::int32_t> DecodeRows(const BmpDescription& description, ByteSource& source, BMPImage& image,
+                                       Prepare prepare) {
+    const std::int32_t rowSize = *StoredRowSize(description.width, description.bitsPerPixel);
+    const auto stride = static_cast<std::size_t>(rowSize);
     // The codecs are handed the row's pixel bytes, which the last row may
     // have without its padding.
     const auto pixelBytes = static_cast<std::int32_t>(RowPixelBytes(description));
+    const std::int32_t chunkRows = RowsPerTransfer(rowSize, description.height);
     UncompressedRows decoder(description, image);
-    for (std::int32_t row = 0; row < rows; ++row) {
-        const std::int32_t imageRow = description.topDown ? row : description.height - 1 - row;
-        decoder.Decode(pixelData.data() + static_cast<std::size_t>(row) * rowSize, pixelBytes, imageRow);
+    std::int32_t row = 0;
+    while (row < description.height) {
+        const std::int32_t wanted = std::min(chunkRows, description.height - row);
+        if (!source.Buffer(stride * static_cast<std::size_t>(wanted))) return std::nullopt;
+        const std::span<const std::uint8_t> rows = source.Window();
+        const std::int32_t arrived = std::min(wanted, CompleteRows(description, rows.size()));
+        for (std::int32_t i = 0; i < arrived; ++i, ++row) {
+            const std::int32_t imageRow = description.topDown ? row : description.height - 1 - row;
+            prepare(imageRow);
+            decoder.Decode(rows.data() + static_cast<std::size_t>(i) * stride, pixelBytes, imageRow);
+        }
+        if (arrived < wanted) break;
+        source.Skip(stride * static_cast<std::size_t>(arrived));
     }
+    return row;
 }
 
 }  // namespace
 
 DecodeStatus DecodePixels(const BmpDescription& description, std::span<const std::uint8_t> headerBytes,
-                          std::span<const std::uint8_t> pixelData, BMPImage& image, const DecodeOptions& options) {
+                          ByteSource& source, BMPImage& image, const DecodeOptions& options) {
     DecodeStatus status = StatusOf(description);
     status.pixelLimit = options.maxPixels;
     const bool rle = description.compression == kBiRle8 || description.compression == kBiRle4;
-    // What the file's size alone decides, before the image is allocated.
+    // Uncompressed rows are decoded as they arrive. RLE data is taken into
+    // memory first, and so is all pixel data when a short file is to be
+    // refused, which its size then decides before the image is allocated.
+    const bool wholeFirst = rle || options.refuseTruncated;
+    const std::uint64_t bound = PixelDataBound(description);
+    if (!source.Buffer(wholeFirst ? bound : 1)) {
+        status.error = DecodeError::OutOfMemory;
+        return status;
+    }
+    const std::span<const std::uint8_t> first = source.Window();
+    const std::span<const std::uint8_t> pixelData =
+        first.first(static_cast<std::size_t>(std::min<std::uint64_t>(first.size(), bound)));
     if (pixelData.empty() && options.refuseNoPixelData) {
         status.error = DecodeError::NoPixelData;
         return status;
     }
-    if (!rle) {
+    if (!rle && options.refuseTruncated && CompleteRows(description, pixelData.size()) < description.height) {
+        status.error = DecodeError::TruncatedPixels;
         status.missingRows = description.height - CompleteRows(description, pixelData.size());
         status.missingPixels = std::int64_t{status.missingRows} * description.width;
-        if (status.truncated() && options.refuseTruncated) {
-            status.error = DecodeError::TruncatedPixels;
-            return status;
-        }
+        return status;
     }
-    // White pixels, so that whatever the data does not reach is white.
-    if (!image.SetDimensions(description.width, description.height, options.maxPixels)) {
+    // Every pixel ends up white or decoded, as if the image were made white
+    // first: RLE data may skip any pixel, so its image is; uncompressed rows
+    // are made white as they are decoded (a 24-bit row keeps that Alpha),
+    // and the rows the data does not reach at the end.
+    const bool allocated = rle ? image.SetDimensions(description.width, description.height, options.maxPixels)
+                               : image.ReplacePixels(description.width, description.height, options.maxPixels);
+    if (!allocated) {
         status.error = DecodeError::OutOfMemory;
         return status;
     }
@@ -128,7 +163,19 @@ DecodeStatus DecodePixels(const BmpDescription& description, std::span<const std
     SetPalette(description, headerBytes, image);
     image.SetResolutionPelsPerMeter(description.xPelsPerMeter, description.yPelsPerMeter);
     if (!rle) {
-        DecodeRows(description, pixelData, image);
+        const std::optional<std::int32_t> rows =
+            DecodeRows(description, source, image, [&image](std::int32_t row) { image.WhitenRows(row, row + 1); });
+        if (!rows) {
+            status.error = DecodeError::OutOfMemory;
+            return status;
+        }
+        if (description.topDown) {
+            image.WhitenRows(*rows, image.height);
+        } else {
+            image.WhitenRows(0, image.height - *rows);
+        }
+        status.missingRows = description.height - *rows;
+        status.missingPixels = std::int64_t{status.missingRows} * description.width;
         return status;
     }
     const RlePixelsResult result = DecodeRlePixels(pixelData, description.bitsPerPixel, image);

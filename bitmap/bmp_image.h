@@ -11,6 +11,7 @@
 namespace florwash {
 
 class ByteSource;
+struct BmpDescription;
 struct DecodeOptions;
 
 // An in-memory image of 1, 4, 8, 16, 24 or 32 bits per pixel.
@@ -173,6 +174,10 @@ private:
     // The Exact profile of the reader (bmp_reader.cpp), which fills the
     // image's storage directly as Load always has.
     friend DecodeStatus ReadExactProfile(ByteSource& source, BMPImage& image, const DecodeOptions& options);
+    // The complete profile's decoding (bmp_decoder.cpp), which whitens each
+    // uncompressed row just before it is decoded, while it is in cache.
+    friend DecodeStatus DecodePixels(const BmpDescription& description, std::span<const std::uint8_t> headerBytes,
+                                     ByteSource& source, BMPImage& image, const DecodeOptions& options);
     void Refuse();
     void ReadPalette(std::int32_t entries, ByteSource& source);
     std::int32_t DecodeStoredRows(ByteSource& source);

@@ -18,8 +18,7 @@ namespace florwash {
 
 namespace {
 
-// The Complete profile: headers, then the pixel data in memory, then the
-// image.
+// The Complete profile: headers, then the image, then the pixel data.
 DecodeStatus ReadCompleteProfile(ByteSource& source, BMPImage& image, const DecodeOptions& options) {
     std::array<std::uint8_t, kMostHeaderBytes> head;
     const std::span<const std::uint8_t> window = source.Window();
@@ -30,18 +29,8 @@ DecodeStatus ReadCompleteProfile(ByteSource& source, BMPImage& image, const Deco
     if (!inspection.status.ok()) {
         return inspection.status;
     }
-    const BmpDescription& description = inspection.description;
-    source.Skip(description.rowsOffset);
-    const std::uint64_t bound = PixelDataBound(description);
-    if (!source.Buffer(bound)) {
-        DecodeStatus status = inspection.status;
-        status.error = DecodeError::OutOfMemory;
-        return status;
-    }
-    const std::span<const std::uint8_t> rest = source.Window();
-    const std::span<const std::uint8_t> pixels =
-        rest.first(static_cast<std::size_t>(std::min<std::uint64_t>(rest.size(), bound)));
-    return DecodePixels(description, headers, pixels, image, options);
+    source.Skip(inspection.description.rowsOffset);
+    return DecodePixels(inspection.description, headers, source, image, options);
 }
 
 }  // namespace

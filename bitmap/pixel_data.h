@@ -11,6 +11,8 @@
 
 namespace florwash {
 
+class ByteSource;
+
 // Every file's headers, masks and palette lie within its first bytes: the
 // file header, the longest info header this reader knows (124 bytes) and a
 // palette of 256 four-byte entries (masks after a 40-byte header end at 70).
@@ -34,10 +36,11 @@ std::uint64_t RowPixelBytes(const BmpDescription& description);
 std::int32_t CompleteRows(const BmpDescription& description, std::uint64_t available);
 
 // Sets up image (size, depth, palette from headerBytes, resolution) and
-// decodes pixelData into it. description is one InspectBMP accepted;
+// decodes the pixel data, which source holds from its start on, reading no
+// more of it than PixelDataBound. description is one InspectBMP accepted;
 // headerBytes hold at least the palette.
 DecodeStatus DecodePixels(const BmpDescription& description, std::span<const std::uint8_t> headerBytes,
-                          std::span<const std::uint8_t> pixelData, BMPImage& image, const DecodeOptions& options);
+                          ByteSource& source, BMPImage& image, const DecodeOptions& options);
 
 // The status fields a description gives, with error None.
 DecodeStatus StatusOf(const BmpDescription& description);

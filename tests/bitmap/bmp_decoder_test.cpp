@@ -370,6 +370,13 @@ TEST(DecodeBMP, RowsEndingEarlyAreWhiteAndCounted) {
             EXPECT_EQ(image.At(0, row),
                       row < missing ? kWhite : (Pixel{static_cast<std::uint8_t>(1 + 3 * row), 0, 0, 0}));
         }
+        // From a stream, where the rows are decoded as they arrive, alike.
+        std::FILE* stream = fmemopen(const_cast<std::uint8_t*>(file.data()), file.size(), "rb");
+        ASSERT_NE(stream, nullptr);
+        BMPImage streamed;
+        EXPECT_EQ(ReadBMP(stream, streamed).missingRows, missing);
+        std::fclose(stream);
+        EXPECT_TRUE(SamePixels(streamed, image));
         EXPECT_EQ(Decode(file, image, {.refuseTruncated = true}).ok(), missing == 0);
     }
     // Without a byte of pixel data the file is refused before anything is

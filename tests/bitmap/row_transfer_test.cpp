@@ -1,5 +1,6 @@
-// Load and Save move many rows per read and write (RowsPerTransfer). These
-// files span several transfers, so the joins between transfers, the last short
+// Load and Save move many rows per read and write (RowsPerTransfer), and the
+// complete reader decodes uncompressed rows as they arrive, as many at a
+// time, from a stream or from memory. These files span several transfers, so the joins between transfers, the last short
 // one, and a file that ends inside a later transfer are all exercised against
 // files built byte by byte. The transfer loop is the same at every depth; 1 and
 // 4 bits would need images of tens of megapixels to span several transfers,
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bitmap/bmp_decoder.h"
 #include "bitmap/bmp_image.h"
 #include "bitmap/image_limits.h"
 #include "support/bmp_bytes.h"
@@ -92,6 +94,24 @@ Bytes FileOf(const BMPImage& image) {
     return Serialize(spec);
 }
 
+// The file at path gives expected, with missingRows rows missing, to Load
+// and to the complete reader from the file as a stream and from memory.
+void ExpectEveryReaderGives(const std::filesystem::path& path, const BMPImage& expected, std::int32_t missingRows) {
+    BMPImage loaded;
+    ASSERT_TRUE(loaded.Load(path.c_str()));
+    EXPECT_TRUE(SamePixels(loaded, expected)) << "Load";
+    BMPImage streamed;
+    const DecodeStatus fromStream = ReadBMPFile(path.c_str(), streamed, DecodeOptions{});
+    ASSERT_TRUE(fromStream.ok()) << fromStream.Describe();
+    EXPECT_EQ(fromStream.missingRows, missingRows);
+    EXPECT_TRUE(SamePixels(streamed, expected)) << "complete, from the stream";
+    BMPImage inMemory;
+    const DecodeStatus fromMemory = DecodeBMP(ReadBytes(path), inMemory);
+    ASSERT_TRUE(fromMemory.ok()) << fromMemory.Describe();
+    EXPECT_EQ(fromMemory.missingRows, missingRows);
+    EXPECT_TRUE(SamePixels(inMemory, expected)) << "complete, from memory";
+}
+
 class RowTransferTest : public ::testing::TestWithParam<std::int32_t> {
 protected:
     TempDir dir;
@@ -104,13 +124,11 @@ TEST_P(RowTransferTest, SaveWritesTheFileByteForByte) {
     EXPECT_TRUE(ReadBytes(dir / "out.bmp") == FileOf(image));
 }
 
-TEST_P(RowTransferTest, LoadReadsEveryRow) {
+TEST_P(RowTransferTest, ReadersReadEveryRow) {
     BMPImage expected;
     Fill(expected, GetParam());
     WriteBytes(dir / "in.bmp", FileOf(expected));
-    BMPImage image;
-    ASSERT_TRUE(image.Load((dir / "in.bmp").c_str()));
-    EXPECT_TRUE(SamePixels(image, expected));
+    ExpectEveryReaderGives(dir / "in.bmp", expected, 0);
 }
 
 TEST_P(RowTransferTest, FileEndingInsideALaterTransferKeepsTheRowsAboveWhite) {
@@ -128,13 +146,11 @@ TEST_P(RowTransferTest, FileEndingInsideALaterTransferKeepsTheRowsAboveWhite) {
         const std::size_t length = rowsStart + static_cast<std::size_t>(RowSize(bits)) * rowsKept +
                                    static_cast<std::size_t>(RowSize(bits)) / 2;
         WriteBytes(dir / "cut.bmp", Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length)));
-        BMPImage image;
-        ASSERT_TRUE(image.Load((dir / "cut.bmp").c_str()));
         BMPImage expected;
         Fill(expected, bits);
         for (std::int32_t row = 0; row < height - rowsKept; ++row)
             for (std::int32_t column = 0; column < kWidth; ++column) expected.At(column, row) = kWhite;
-        EXPECT_TRUE(SamePixels(image, expected));
+        ExpectEveryReaderGives(dir / "cut.bmp", expected, height - rowsKept);
     }
 }
 
