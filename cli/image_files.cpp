@@ -247,23 +247,28 @@ void AddPictureOptions(CLI::App& command, PictureOptions& options) {
     command.add_flag("--strip", options.strip, "Write no resolution and no colour profile");
 }
 
+std::optional<std::string> ReadOpenedPicture(const Input& input, const std::string& name, BMPImage& image,
+                                             const PictureOptions& options, bool moduleLoader, SourceFacts& facts,
+                                             const NeededSize& neededSize) {
+    if (auto problem = ReadInput(input, image, options, moduleLoader, facts, neededSize)) {
+        return CannotRead(name, *problem);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image, const PictureOptions& options,
                                        bool moduleLoader, SourceFacts& facts, const NeededSize& neededSize) {
     Input input;
-    std::optional<std::string> problem = input.Open(path);
-    if (!problem) problem = ReadInput(input, image, options, moduleLoader, facts, neededSize);
-    if (problem) return CannotRead(path, *problem);
-    return std::nullopt;
+    if (auto problem = input.Open(path)) return CannotRead(path, *problem);
+    return ReadOpenedPicture(input, path, image, options, moduleLoader, facts, neededSize);
 }
 
 std::optional<std::string> ReadPictureBytes(std::span<const std::uint8_t> bytes, const std::string& name,
                                             BMPImage& image, const PictureOptions& options, bool moduleLoader,
                                             SourceFacts& facts, const NeededSize& neededSize) {
     Input input;
-    std::optional<std::string> problem = input.Open(bytes);
-    if (!problem) problem = ReadInput(input, image, options, moduleLoader, facts, neededSize);
-    if (problem) return CannotRead(name, *problem);
-    return std::nullopt;
+    if (auto problem = input.Open(bytes)) return CannotRead(name, *problem);
+    return ReadOpenedPicture(input, name, image, options, moduleLoader, facts, neededSize);
 }
 
 bool KeepsAlpha(const SourceFacts& facts, const std::string& path, const PictureOptions& options) {

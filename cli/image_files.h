@@ -16,6 +16,8 @@
 
 namespace florwash {
 
+class Input;
+
 // Reading and writing the commands' picture files: BMP, PNG and JPEG, told
 // apart by their first bytes on input and by the output's name (or
 // --format) on output. A problem comes back as the one-line "cannot read" or
@@ -75,6 +77,11 @@ std::optional<std::string> ReadPicture(const std::string& path, BMPImage& image,
 std::optional<std::string> ReadPictureBytes(std::span<const std::uint8_t> bytes, const std::string& name,
                                             BMPImage& image, const PictureOptions& options, bool moduleLoader,
                                             SourceFacts& facts, const NeededSize& neededSize = {});
+
+// The same for an input its caller has opened, named name in messages.
+std::optional<std::string> ReadOpenedPicture(const Input& input, const std::string& name, BMPImage& image,
+                                             const PictureOptions& options, bool moduleLoader, SourceFacts& facts,
+                                             const NeededSize& neededSize = {});
 
 // The format OUT is written in: --format, else its extension (.bmp, .dib,
 // .png, .jpg, .jpeg or .jpe, in any case), else BMP for a name without one

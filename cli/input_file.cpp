@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "bitmap/bmp_decoder.h"
-#include "bitmap/byte_source.h"
 #include "bitmap/color_profile.h"
 #include "bitmap/pixel_data.h"
 
@@ -17,20 +17,26 @@ namespace {
 
 std::string SystemReason(const char* what, int error) { return std::string(what) + " (" + std::strerror(error) + ")"; }
 
-// Appends up to count more bytes from file, fewer at its end; false when the
-// stream reports an error.
-bool ReadMore(std::FILE* file, std::uint64_t count, std::vector<std::uint8_t>& bytes) {
+// Appends up to count more bytes from file, fewer at its end. Memory grows
+// with the bytes that arrive, so a forged count costs no more than the file
+// holds. Empty on success, else the reason for the user.
+std::optional<std::string> ReadMore(std::FILE* file, std::uint64_t count, std::vector<std::uint8_t>& bytes) {
     constexpr std::size_t kPiece = std::size_t{1} << 20;
-    while (count > 0) {
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, kPiece));
-        const std::size_t start = bytes.size();
-        bytes.resize(start + wanted);
-        const std::size_t got = std::fread(bytes.data() + start, 1, wanted, file);
-        bytes.resize(start + got);
-        count -= got;
-        if (got < wanted) break;
+    try {
+        while (count > 0) {
+            const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, kPiece));
+            const std::size_t start = bytes.size();
+            bytes.resize(start + wanted);
+            const std::size_t got = std::fread(bytes.data() + start, 1, wanted, file);
+            bytes.resize(start + got);
+            count -= got;
+            if (got < wanted) break;
+        }
+    } catch (const std::bad_alloc&) {
+        return "too large: not enough memory to read it";
     }
-    return std::ferror(file) == 0;
+    if (std::ferror(file) != 0) return SystemReason("cannot be read", errno);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -49,8 +55,7 @@ std::optional<std::string> Input::Open(const std::string& path) {
     }
     // Every format this tool reads tells itself, and a BMP file its headers
     // and palette, within these first bytes.
-    head.reserve(kMostHeaderBytes);
-    if (!ReadMore(stream, kMostHeaderBytes, head)) return SystemReason("cannot be read", errno);
+    if (auto problem = ReadMore(stream, kMostHeaderBytes, head)) return problem;
     first = head;
     return ReadFirst();
 }
@@ -75,10 +80,10 @@ std::optional<std::string> Input::ReadFirst() {
 
 std::optional<std::string> Input::ReadAll(std::vector<std::uint8_t>& all) const {
     all.assign(first.begin(), first.end());
-    if (stream != nullptr && !ReadMore(stream, kMaxPictureFileBytes + 1 - all.size(), all)) {
-        return SystemReason("cannot be read", errno);
+    if (stream != nullptr) {
+        if (auto problem = ReadMore(stream, kMaxPictureFileBytes + 1 - all.size(), all)) return problem;
     }
-    if (all.size() > kMaxPictureFileBytes) return "larger than the 2 GiB this tool reads";
+    if (all.size() > kMaxPictureFileBytes) return kTooLargeFile;
     return std::nullopt;
 }
 
@@ -97,20 +102,10 @@ std::optional<std::string> Input::ReadUsable(std::vector<std::uint8_t>& bytes) c
     }
     // And to the end of an embedded colour profile, which usually follows.
     if (const std::optional<FileRange> profile = EmbeddedProfileRange(first)) needed = std::max(needed, profile->End());
-    ByteSource source(first, stream);
-    if (!source.Buffer(needed)) return "too large: not enough memory to read it";
-    if (source.Failed()) return SystemReason("cannot be read", source.SystemError());
-    bytes.assign(source.Window().begin(), source.Window().end());
-    return std::nullopt;
+    bytes.assign(first.begin(), first.end());
+    if (stream == nullptr || needed <= bytes.size()) return std::nullopt;
+    return ReadMore(stream, needed - bytes.size(), bytes);
 }
 
-std::optional<std::string> ReadInputBytes(const std::string& path, InputBytes& input) {
-    Input opened;
-    std::optional<std::string> problem = opened.Open(path);
-    input.format = opened.Format();
-    input.bytes.assign(opened.First().begin(), opened.First().end());
-    if (!problem) problem = opened.ReadUsable(input.bytes);
-    return problem;
-}
 
 }  // namespace florwash

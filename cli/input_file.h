@@ -16,6 +16,8 @@ namespace florwash {
 // the pixel limit needs, so an endless stream ends in a message, not in all
 // the memory there is.
 inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{2} << 30;
+// The reason given for a larger input.
+inline constexpr const char* kTooLargeFile = "larger than the 2 GiB this tool reads";
 
 // One input of the tool, opened once and read once, in order, so that
 // standard input, pipes and process substitution work like files: nothing
@@ -53,15 +55,5 @@ private:
     std::span<const std::uint8_t> first;
     ImageFormat format = ImageFormat::Unknown;
 };
-
-// The usable bytes of path ("-": standard input) in memory, for callers that
-// hold a file before reading it (info, the Python module); ReadPictureBytes
-// over them reads as ReadPicture reads the file. On a problem, bytes holds
-// what was read.
-struct InputBytes {
-    ImageFormat format = ImageFormat::Unknown;
-    std::vector<std::uint8_t> bytes;
-};
-std::optional<std::string> ReadInputBytes(const std::string& path, InputBytes& input);
 
 }  // namespace florwash

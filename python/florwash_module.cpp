@@ -9,10 +9,11 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "bitmap/bmp_decoder.h"
 #include "bitmap/bmp_image.h"
 #include "bitmap/file_status.h"
 #include "bitmap/image_limits.h"
@@ -69,76 +71,39 @@ PictureOptions ReadOptions(bool strict) {
 using ReadResult = std::pair<OutputArray, std::string>;
 
 // The conversions between the image's Blue, Green, Red, Alpha and the
-// array's R, G, B (, A), four pixels at a time as words where words are
-// little-endian: a Pixel word is then B | G << 8 | R << 16 | A << 24, and
-// swapping its bytes 0 and 2 gives R | G << 8 | B << 16 (and back).
-constexpr bool kWordsFit = std::endian::native == std::endian::little;
-
-std::uint32_t SwapRedBlue(std::uint32_t word) {
-    return ((word & 0xFFu) << 16) | (word & 0xFF00FF00u) | ((word >> 16) & 0xFFu);
-}
-
-std::uint32_t LoadWord(const void* bytes) {
-    std::uint32_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
-void PixelsToArray(const Pixel* pixels, std::size_t count, bool withAlpha, std::uint8_t* out) {
-    std::size_t done = 0;
-    if constexpr (kWordsFit) {
-        if (withAlpha) {
-            for (; done < count; ++done, out += 4) {
-                const std::uint32_t word = SwapRedBlue(LoadWord(pixels + done));
-                std::memcpy(out, &word, 4);
-            }
+// array's R, G, B (, A), a byte at a time: compilers turn these loops into
+// vector shuffles, which outrun word tricks several times over.
+void PixelsToArray(const Pixel* __restrict pixels, std::size_t count, bool withAlpha, std::uint8_t* __restrict out) {
+    if (withAlpha) {
+        for (std::size_t i = 0; i < count; ++i) {
+            out[4 * i] = pixels[i].Red;
+            out[4 * i + 1] = pixels[i].Green;
+            out[4 * i + 2] = pixels[i].Blue;
+            out[4 * i + 3] = pixels[i].Alpha;
         }
-        for (; done + 4 <= count; done += 4, out += 12) {
-            const std::uint32_t a = SwapRedBlue(LoadWord(pixels + done)) & 0xFFFFFFu;
-            const std::uint32_t b = SwapRedBlue(LoadWord(pixels + done + 1)) & 0xFFFFFFu;
-            const std::uint32_t c = SwapRedBlue(LoadWord(pixels + done + 2)) & 0xFFFFFFu;
-            const std::uint32_t d = SwapRedBlue(LoadWord(pixels + done + 3)) & 0xFFFFFFu;
-            const std::uint32_t words[3] = {a | b << 24, b >> 8 | c << 16, c >> 16 | d << 8};
-            std::memcpy(out, words, sizeof words);
-        }
+        return;
     }
-    for (; done < count; ++done) {
-        const Pixel& pixel = pixels[done];
-        *out++ = pixel.Red;
-        *out++ = pixel.Green;
-        *out++ = pixel.Blue;
-        if (withAlpha) *out++ = pixel.Alpha;
+    for (std::size_t i = 0; i < count; ++i) {
+        out[3 * i] = pixels[i].Red;
+        out[3 * i + 1] = pixels[i].Green;
+        out[3 * i + 2] = pixels[i].Blue;
     }
 }
 
-void ArrayToPixels(const std::uint8_t* in, std::size_t count, bool withAlpha, Pixel* pixels) {
-    std::size_t done = 0;
-    if constexpr (kWordsFit) {
-        if (withAlpha) {
-            for (; done < count; ++done, in += 4) {
-                const std::uint32_t word = SwapRedBlue(LoadWord(in));
-                std::memcpy(pixels + done, &word, 4);
-            }
-        }
-        for (; done + 4 <= count; done += 4, in += 12) {
-            const std::uint32_t w0 = LoadWord(in);
-            const std::uint32_t w1 = LoadWord(in + 4);
-            const std::uint32_t w2 = LoadWord(in + 8);
-            const std::uint32_t words[4] = {SwapRedBlue(w0 & 0xFFFFFFu), SwapRedBlue((w0 >> 24) | (w1 & 0xFFFFu) << 8),
-                                            SwapRedBlue((w1 >> 16) | (w2 & 0xFFu) << 16), SwapRedBlue(w2 >> 8)};
-            std::memcpy(pixels + done, words, sizeof words);
-        }
+void ArrayToPixels(const std::uint8_t* __restrict in, std::size_t count, bool withAlpha, Pixel* __restrict pixels) {
+    if (withAlpha) {
+        for (std::size_t i = 0; i < count; ++i) pixels[i] = Pixel{in[4 * i + 2], in[4 * i + 1], in[4 * i], in[4 * i + 3]};
+        return;
     }
-    for (; done < count; ++done) {
-        pixels[done] = Pixel{in[2], in[1], in[0], withAlpha ? in[3] : std::uint8_t{0}};
-        in += withAlpha ? 4 : 3;
-    }
+    for (std::size_t i = 0; i < count; ++i) pixels[i] = Pixel{in[3 * i + 2], in[3 * i + 1], in[3 * i], 0};
 }
+
+// Pictures of fewer pixels are converted on one thread.
+constexpr std::int64_t kPixelsWorthAThread = std::int64_t{1} << 20;
 
 // Runs convert(first, end) over bands of rows, one per core for a picture
 // large enough to gain from it: converting is a pass over all the memory.
 void ForRowBands(const BMPImage& image, const std::function<void(std::int32_t, std::int32_t)>& convert) {
-    constexpr std::int64_t kPixelsWorthAThread = std::int64_t{1} << 20;
     const std::int64_t pixels = std::int64_t{image.Width()} * image.Height();
     const auto bands = static_cast<std::int32_t>(std::clamp<std::int64_t>(
         std::min<std::int64_t>(std::thread::hardware_concurrency(), pixels / kPixelsWorthAThread), 1, image.Height()));
@@ -156,9 +121,68 @@ void ForRowBands(const BMPImage& image, const std::function<void(std::int32_t, s
     for (std::thread& thread : threads) thread.join();
 }
 
-OutputArray ToArray(const BMPImage& image, bool withAlpha) {
+// A block for the array of a picture still being decoded, its pages made on
+// another thread meanwhile: the first writes to fresh memory cost about as
+// much as decoding, and the array is then ready when the picture is.
+class BlockInWaiting {
+public:
+    explicit BlockInWaiting(std::size_t size) : bytes(size), block(std::malloc(size)) {
+        if (block == nullptr) return;
+        try {
+            toucher = std::thread([this] { TouchPages(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the pages come with the first writes.
+        }
+    }
+    BlockInWaiting(const BlockInWaiting&) = delete;
+    BlockInWaiting& operator=(const BlockInWaiting&) = delete;
+    ~BlockInWaiting() {
+        Wait();
+        std::free(block);
+    }
+
+    // The block when it has size bytes, else null; its taker frees it.
+    void* Take(std::size_t size) {
+        Wait();
+        return size == bytes ? std::exchange(block, nullptr) : nullptr;
+    }
+
+private:
+    void Wait() {
+        if (toucher.joinable()) toucher.join();
+    }
+    // One write per page makes the kernel provide it.
+    void TouchPages() const {
+        constexpr std::size_t kPage = 4096;
+        auto* const page = static_cast<volatile std::uint8_t*>(block);
+        for (std::size_t at = 0; at < bytes; at += kPage) page[at] = 0;
+    }
+
+    std::size_t bytes;
+    void* block;
+    std::thread toucher;
+};
+
+// A new C-contiguous array over a block of our own (block, when given, of
+// its size; else a new one). numpy asks the kernel for huge pages for a
+// large array (madvise), and where the kernel then compacts memory to find
+// them, the first writes to a fresh array stall for tens to hundreds of
+// milliseconds; a block from malloc takes the pages the kernel has at hand,
+// as OpenCV's and Pillow's buffers do.
+OutputArray NewArray(py::ssize_t height, py::ssize_t width, py::ssize_t channels, void* block = nullptr) {
+    if (block == nullptr) block = std::malloc(static_cast<std::size_t>(height * width * channels));
+    if (block == nullptr) throw std::bad_alloc();
+    py::capsule owner(block, [](void* pointer) { std::free(pointer); });
+    return OutputArray({height, width, channels}, static_cast<std::uint8_t*>(block), owner);
+}
+
+std::size_t ArrayBytes(std::int64_t width, std::int64_t height, bool withAlpha) {
+    return static_cast<std::size_t>(width * height * (withAlpha ? 4 : 3));
+}
+
+OutputArray ToArray(const BMPImage& image, bool withAlpha, void* block = nullptr) {
     const py::ssize_t channels = withAlpha ? 4 : 3;
-    OutputArray array({py::ssize_t{image.Height()}, py::ssize_t{image.Width()}, channels});
+    OutputArray array = NewArray(image.Height(), image.Width(), channels, block);
     std::uint8_t* const data = array.mutable_data();
     py::gil_scoped_release release;
     ForRowBands(image, [&](std::int32_t first, std::int32_t end) {
@@ -216,49 +240,60 @@ std::string Reason(const std::string& message, const std::string& name) {
 // batch workers do: pictures of one size then cost no fresh pages (which the
 // kernel must clear) and no whitening allocation.
 thread_local BMPImage decoded;
-thread_local InputBytes fileBytes;
 
-// A picture whose bytes are read: DecodeError, or LimitError for a size over
-// the limit (the library's "too large" phrase, from LoadStatus).
-ReadResult DecodeBytes(std::span<const std::uint8_t> bytes, const std::string& name, bool strict) {
+// The picture in input, opened by the caller and named name, read as the
+// tool reads it: DecodeError, or LimitError for a picture over the pixel
+// limit or a file larger than the tool reads.
+ReadResult ReadOpened(const Input& input, const std::string& name, bool strict) {
     BMPImage& image = decoded;
     SourceFacts facts;
     std::optional<std::string> problem;
+    std::optional<BlockInWaiting> block;
     {
         py::gil_scoped_release release;
-        problem = ReadPictureBytes(bytes, name, image, ReadOptions(strict), /*moduleLoader=*/false, facts);
+        // A BMP file's headers tell the array's size before any pixel is
+        // decoded.
+        const BmpInspection inspection = InspectBMP(input.First(), DecodeOptions{});
+        const BmpDescription& described = inspection.description;
+        if (input.Format() == ImageFormat::Bmp && inspection.status.ok() &&
+            std::int64_t{described.width} * described.height >= kPixelsWorthAThread) {
+            block.emplace(ArrayBytes(described.width, described.height, described.alphaDeclared));
+        }
+        problem = ReadOpenedPicture(input, name, image, ReadOptions(strict), /*moduleLoader=*/false, facts);
     }
-    if (problem) Raise(Reason(*problem, name).starts_with("too large") ? errors.limit : errors.decode, *problem);
+    if (problem) {
+        const std::string reason = Reason(*problem, name);
+        const bool overLimit = reason.starts_with("too large") || reason.starts_with(kTooLargeFile);
+        Raise(overLimit ? errors.limit : errors.decode, *problem);
+    }
     std::string warning = facts.warning.empty() ? "" : Warning(name, facts.warning);
-    return {ToArray(image, facts.alphaDeclared), std::move(warning)};
+    void* const ready =
+        block ? block->Take(ArrayBytes(image.Width(), image.Height(), facts.alphaDeclared)) : nullptr;
+    return {ToArray(image, facts.alphaDeclared, ready), std::move(warning)};
 }
 
-// The tool's reading of a file by name, in its two steps, so a failure is
-// classed by where it happened: nothing could be read (FileError), more
-// bytes than the tool reads (LimitError), or bytes that are no picture it
-// reads (DecodeError).
+// A file by name: one that cannot be opened or holds no byte is a
+// FileError, bytes that are no picture the tool reads a DecodeError.
 ReadResult ReadPath(const std::string& path, bool strict) {
-    InputBytes& input = fileBytes;
-    input.format = ImageFormat::Unknown;
-    input.bytes.clear();  // keeps the memory; a file that cannot be opened leaves no byte
+    Input input;
     std::optional<std::string> problem;
     {
         py::gil_scoped_release release;
-        problem = ReadInputBytes(path, input);
+        problem = input.Open(path);
     }
-    if (problem) {
-        PyObject* kind = input.bytes.empty()                         ? errors.file
-                         : input.bytes.size() > kMaxPictureFileBytes ? errors.limit
-                                                                     : errors.decode;
-        Raise(kind, CannotRead(path, *problem));
-    }
-    return DecodeBytes(input.bytes, path, strict);
+    if (problem) Raise(input.First().empty() ? errors.file : errors.decode, CannotRead(path, *problem));
+    return ReadOpened(input, path, strict);
 }
 
 ReadResult ReadBuffer(const py::buffer& buffer, bool strict) {
     const py::buffer_info info = buffer.request();
     const auto* data = static_cast<const std::uint8_t*>(info.ptr);
-    return DecodeBytes({data, static_cast<std::size_t>(info.size * info.itemsize)}, "<bytes>", strict);
+    const std::string name = "<bytes>";
+    Input input;
+    if (auto problem = input.Open({data, static_cast<std::size_t>(info.size * info.itemsize)})) {
+        Raise(errors.decode, CannotRead(name, *problem));
+    }
+    return ReadOpened(input, name, strict);
 }
 
 std::optional<OutputFormat> FormatNamed(const std::optional<std::string>& name) {
