@@ -4,9 +4,9 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#endif
 
 namespace florwash {
-#endif
 
 namespace {
 
