@@ -51,6 +51,17 @@ def test_read_matches_pillow_by_path_and_bytes(path, channels):
     np.testing.assert_array_equal(florwash.read(str(path)), array)
 
 
+@pytest.mark.parametrize("channels", [3, 4])
+def test_large_bmp_by_path_matches_pillow(tmp_path, channels):
+    # Past a million pixels the array's memory is made while the file
+    # decodes; the array must still be the picture, alpha or not.
+    array = np.random.default_rng(3).integers(0, 256, size=(1100, 1000, channels), dtype=np.uint8)
+    path = tmp_path / "large.bmp"
+    florwash.write(path, array)
+    np.testing.assert_array_equal(pillow(path, "RGBA" if channels == 4 else "RGB"), array)
+    np.testing.assert_array_equal(florwash.read(path), array)
+
+
 @pytest.mark.parametrize("name", ["out.bmp", "out.png"])
 @pytest.mark.parametrize("channels", [3, 4])
 def test_lossless_round_trip_through_pillow(tmp_path, name, channels):
