@@ -64,11 +64,34 @@ def table(title, rows):
         print(f"| {name:<46} | {seconds:>9.4f} | {seconds / wall:>8.3f} | {used:>7.3f} | {used / cpu:>8.3f} |")
 
 
+def compare_reading(rgb):
+    """florwash.read beside cv2.imread and Pillow, ahead of the oil paints:
+    OpenCV's pool threads keep spinning for a while after a parallel call
+    such as oilPainting, on the core florwash.read's second thread uses."""
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "photo.bmp")
+        florwash.write(path, rgb)
+        with open(path, "rb") as file:  # the file in the page cache for all
+            file.read()
+        rows = measure(
+            {
+                "florwash.read(path)": lambda: florwash.read(path),
+                "cv2.imread(path)": lambda: cv2.imread(path),
+                "np.asarray(Image.open(path))": lambda: np.asarray(Image.open(path)),
+            },
+            reps=REPS * 4,
+        )
+    table("Reading a 4000 x 3000 24-bit BMP file into an array", rows)
+    (_, ours, _), (_, theirs, _), (_, pillow, _) = rows
+    print(f"florwash.read / cv2.imread: {ours / theirs:.2f}, / Pillow: {ours / pillow:.2f} (target: below 1)")
+
+
 def main():
     rgb = photo_like()
     bgr = np.ascontiguousarray(rgb[..., ::-1])
     cores = len(os.sched_getaffinity(0))
     print(f"{REPS} runs each; {cores} cores; {rgb.shape[1]} x {rgb.shape[0]} pixels")
+    compare_reading(rgb)
 
     # The GIL released: two Python threads painting one half each, on one
     # thread each, beside the same two paints in turn.
@@ -113,23 +136,6 @@ def main():
     print(f"florwash / OpenCV, all cores each: {every / opencv:.3f} (target: at most 0.1)")
     print(f"florwash / OpenCV, one thread each: {one / opencv_one:.3f} (target: at most 0.1)")
     print(f"florwash / OpenCV, one thread each, CPU seconds: {one_cpu / opencv_one_cpu:.3f}")
-
-    with tempfile.TemporaryDirectory() as work:
-        path = os.path.join(work, "photo.bmp")
-        florwash.write(path, rgb)
-        with open(path, "rb") as file:  # the file in the page cache for all
-            file.read()
-        rows = measure(
-            {
-                "florwash.read(path)": lambda: florwash.read(path),
-                "cv2.imread(path)": lambda: cv2.imread(path),
-                "np.asarray(Image.open(path))": lambda: np.asarray(Image.open(path)),
-            },
-            reps=REPS * 4,
-        )
-    table("Reading a 4000 x 3000 24-bit BMP file into an array", rows)
-    (_, ours, _), (_, theirs, _), (_, pillow, _) = rows
-    print(f"florwash.read / cv2.imread: {ours / theirs:.2f}, / Pillow: {ours / pillow:.2f} (target: below 1)")
 
 
 if __name__ == "__main__":
