@@ -133,7 +133,9 @@ protected:
         EXPECT_EQ(Replaced(byName.err, path.string(), "-"), byPipe.err);
         EXPECT_EQ(Replaced(byName.out, path.string(), "-"), byPipe.out);
         ASSERT_EQ(std::filesystem::exists(named), std::filesystem::exists(piped));
-        if (std::filesystem::exists(named)) EXPECT_TRUE(ReadBytes(named) == ReadBytes(piped));
+        if (std::filesystem::exists(named)) {
+            EXPECT_TRUE(ReadBytes(named) == ReadBytes(piped));
+        }
     }
 
     TempDir dir;
@@ -187,7 +189,9 @@ TEST_F(OneWayIn, BytesInMemoryReadAsTheFile) {
             EXPECT_EQ(byName, inMemory);
             EXPECT_EQ(fileFacts.warning, byteFacts.warning);
             EXPECT_EQ(fileFacts.alphaDeclared, byteFacts.alphaDeclared);
-            if (!byName) EXPECT_TRUE(SamePixels(fromFile, fromBytes));
+            if (!byName) {
+                EXPECT_TRUE(SamePixels(fromFile, fromBytes));
+            }
         }
     }
 }
