@@ -143,11 +143,13 @@ DecodeStatus DecodePixels(const BmpDescription& description, std::span<const std
         status.error = DecodeError::NoPixelData;
         return status;
     }
-    if (!rle && options.refuseTruncated && CompleteRows(description, pixelData.size()) < description.height) {
-        status.error = DecodeError::TruncatedPixels;
+    if (!rle && options.refuseTruncated) {
         status.missingRows = description.height - CompleteRows(description, pixelData.size());
         status.missingPixels = std::int64_t{status.missingRows} * description.width;
-        return status;
+        if (status.truncated()) {
+            status.error = DecodeError::TruncatedPixels;
+            return status;
+        }
     }
     // Every pixel ends up white or decoded, as if the image were made white
     // first: RLE data may skip any pixel, so its image is; uncompressed rows
