@@ -253,11 +253,12 @@ ReadResult ReadOpened(const Input& input, const std::string& name, bool strict) 
         py::gil_scoped_release release;
         // A BMP file's headers tell the array's size before any pixel is
         // decoded.
-        const BmpInspection inspection = InspectBMP(input.First(), DecodeOptions{});
-        const BmpDescription& described = inspection.description;
-        if (input.Format() == ImageFormat::Bmp && inspection.status.ok() &&
-            std::int64_t{described.width} * described.height >= kPixelsWorthAThread) {
-            block.emplace(ArrayBytes(described.width, described.height, described.alphaDeclared));
+        if (input.Format() == ImageFormat::Bmp) {
+            const BmpInspection inspection = InspectBMP(input.First(), DecodeOptions{});
+            const BmpDescription& described = inspection.description;
+            if (inspection.status.ok() && std::int64_t{described.width} * described.height >= kPixelsWorthAThread) {
+                block.emplace(ArrayBytes(described.width, described.height, described.alphaDeclared));
+            }
         }
         problem = ReadOpenedPicture(input, name, image, ReadOptions(strict), /*moduleLoader=*/false, facts);
     }
