@@ -75,9 +75,23 @@ std::uint32_t Lane(std::uint64_t word, int lane) { return static_cast<std::uint3
 // crosses from one lane into the next.
 static_assert((2 * kMaxPaintRadius + 1) * 255 < 1 << 16);
 
+// Division by a count of 1 ... 255 as a multiplication: with m = ceil(2^24 / d)
+// = (2^24 + e) / d, 0 <= e < d, and n = q d + r below 2^16,
+// n m / 2^24 = q + (r + n e / 2^24) / d, where n e / 2^24 < 1, so the floor
+// is q.
+struct ByteReciprocals {
+    std::uint32_t of[256];
+
+    constexpr ByteReciprocals() : of{} {
+        for (std::uint32_t count = 1; count < 256; ++count) of[count] = ((1u << 24) + count - 1) / count;
+    }
+};
+constexpr ByteReciprocals kByteReciprocals;
+
 // The colour sums of one bin over the window's columns, from the columns'
-// sums. The words add up as they are while a bin holds at most 257 samples,
-// 257 x 255 = 65535.
+// sums, and their means. The words add up as they are while a bin holds at
+// most 257 samples, 257 x 255 = 65535; windows of at most 255 samples divide
+// by multiplication.
 struct PackedSums {
     std::uint64_t lanes;
 
@@ -89,6 +103,9 @@ struct PackedSums {
     std::uint32_t Blue() const { return Lane(lanes, 0); }
     std::uint32_t Red() const { return Lane(lanes, 1); }
     std::uint32_t Green() const { return Lane(lanes, 2); }
+    static std::uint8_t Mean(std::uint32_t sum, std::uint32_t count) {
+        return static_cast<std::uint8_t>(std::uint64_t{sum} * kByteReciprocals.of[count] >> 24);
+    }
 };
 
 // For larger windows: the lanes spread to 32 bits before they add up, Blue
@@ -108,29 +125,8 @@ struct WideSums {
     std::uint32_t Blue() const { return static_cast<std::uint32_t>(blueGreen); }
     std::uint32_t Red() const { return static_cast<std::uint32_t>(red); }
     std::uint32_t Green() const { return static_cast<std::uint32_t>(blueGreen >> 32); }
+    static std::uint8_t Mean(std::uint32_t sum, std::uint32_t count) { return static_cast<std::uint8_t>(sum / count); }
 };
-
-// Division by a count of 1 ... 255 as a multiplication: with m = ceil(2^24 / d)
-// = (2^24 + e) / d, 0 <= e < d, and n = q d + r below 2^16,
-// n m / 2^24 = q + (r + n e / 2^24) / d, where n e / 2^24 < 1, so the floor
-// is q.
-struct ByteReciprocals {
-    std::uint32_t of[256];
-
-    constexpr ByteReciprocals() : of{} {
-        for (std::uint32_t count = 1; count < 256; ++count) of[count] = ((1u << 24) + count - 1) / count;
-    }
-};
-constexpr ByteReciprocals kByteReciprocals;
-
-template <typename Count>
-std::uint8_t Mean(std::uint32_t sum, std::uint32_t count) {
-    if constexpr (sizeof(Count) == 1) {
-        return static_cast<std::uint8_t>(std::uint64_t{sum} * kByteReciprocals.of[count] >> 24);
-    } else {
-        return static_cast<std::uint8_t>(sum / count);
-    }
-}
 
 // The picture is painted in strips of at most this many columns, so the
 // per-column state below stays within a few megabytes whatever its width.
@@ -177,8 +173,8 @@ public:
     void AddRow(const Pixel* row) { Update(WindowColumns(row), +1); }
     void RemoveRow(const Pixel* row) { Update(WindowColumns(row), -1); }
 
-    const std::uint8_t* Counts(std::int32_t column) const {
-        return counts.get() + static_cast<std::size_t>(column) * bins;
+    ColumnCounts Counts() const {
+        return {counts.get(), bins, static_cast<std::int32_t>(bins / kBinGroup)};
     }
     const SampleWord* Sums(std::int32_t bin, std::int32_t column) const {
         return sums.get() + static_cast<std::size_t>(bin) * columns + static_cast<std::size_t>(column);
@@ -219,43 +215,34 @@ private:
     std::int32_t pictureWidth = 0;
 };
 
-// A column of zero counts, to build a window up from nothing.
-alignas(kCountAlignment) constexpr std::uint8_t kNoCounts[kMaxBinGroups * kBinGroup] = {};
-
-// The output pixels of one row of a strip, from its column histograms.
-template <typename Count, typename Sums>
+// The output pixels of one row of a strip, from its column histograms: the
+// fullest bin of every output's window first, along the whole row, then the
+// means, whose loads then no longer wait on the choice before them.
+template <typename Sums>
 class RowSweep {
 public:
-    RowSweep(std::int32_t windowRadius, std::int32_t binGroups) : radius(windowRadius), groups(binGroups) {}
+    explicit RowSweep(std::int32_t windowRadius) : radius(windowRadius) {}
 
     // out is the destination row at the strip's first column. Output column
     // x's window is window columns x ... x + 2 radius.
     void Paint(const ColumnHistograms& columns, std::int32_t count, Pixel* out) {
-        std::memset(counts, 0, sizeof counts);
-        std::int32_t fullest = 0;
-        for (std::int32_t x = 0; x < 2 * radius + 1; ++x)
-            fullest = SlideWindowCounts(counts, columns.Counts(x), kNoCounts, groups);
-        WriteMean(columns, fullest, 0, out[0]);
-        for (std::int32_t x = 1; x < count; ++x) {
-            fullest = SlideWindowCounts(counts, columns.Counts(x + 2 * radius), columns.Counts(x - 1), groups);
-            WriteMean(columns, fullest, x, out[x]);
-        }
+        const std::int32_t span = 2 * radius + 1;
+        ChooseFullestBins(columns.Counts(), span, span * span, count, fullest);
+        for (std::int32_t x = 0; x < count; ++x) WriteMean(columns, fullest[x], x, out[x]);
     }
 
 private:
-    // The mean colour of bin in output column x's window into Blue, Green
-    // and Red; Alpha is kept.
-    void WriteMean(const ColumnHistograms& columns, std::int32_t bin, std::int32_t x, Pixel& out) const {
-        const std::uint32_t count = counts[bin];
-        const Sums sums = Sums::OfColumns(columns.Sums(bin, x), 2 * radius + 1);
-        out.Red = Mean<Count>(sums.Red(), count);
-        out.Green = Mean<Count>(sums.Green(), count);
-        out.Blue = Mean<Count>(sums.Blue(), count);
+    // The mean colour of the chosen bin in output column x's window into
+    // Blue, Green and Red; Alpha is kept.
+    void WriteMean(const ColumnHistograms& columns, FullestBin chosen, std::int32_t x, Pixel& out) const {
+        const Sums sums = Sums::OfColumns(columns.Sums(chosen.bin, x), 2 * radius + 1);
+        out.Red = Sums::Mean(sums.Red(), chosen.count);
+        out.Green = Sums::Mean(sums.Green(), chosen.count);
+        out.Blue = Sums::Mean(sums.Blue(), chosen.count);
     }
 
     std::int32_t radius;
-    std::int32_t groups;
-    alignas(kCountAlignment) Count counts[kMaxBinGroups * kBinGroup];
+    FullestBin fullest[kStripColumns];
 };
 
 // Output rows top ... bottom - 1.
@@ -283,10 +270,10 @@ private:
     std::atomic<bool> stopped{false};
 };
 
-template <typename Count, typename Sums>
+template <typename Sums>
 void PaintStrip(const BMPImage& source, BMPImage& destination, ColumnHistograms& columns, const Band& band,
-                const Strip& strip, std::int32_t radius, std::int32_t groups, SharedMonitor& monitor) {
-    RowSweep<Count, Sums> sweep(radius, groups);
+                const Strip& strip, std::int32_t radius, SharedMonitor& monitor) {
+    RowSweep<Sums> sweep(radius);
     const std::int32_t height = source.Height();
     columns.Clear(strip, source.Width());
     for (std::int32_t row = band.top - radius; row < band.top + radius; ++row) {
@@ -300,19 +287,18 @@ void PaintStrip(const BMPImage& source, BMPImage& destination, ColumnHistograms&
     }
 }
 
-template <typename Count, typename Sums>
+template <typename Sums>
 void PaintBand(const BMPImage& source, BMPImage& destination, ColumnHistograms& columns, const Band& band,
-               std::int32_t radius, std::int32_t groups, SharedMonitor& monitor) {
+               std::int32_t radius, SharedMonitor& monitor) {
     for (Strip strip{0, 0}; strip.first < source.Width() && !monitor.Stopped(); strip.first += strip.count) {
         strip.count = std::min(kStripColumns, source.Width() - strip.first);
-        PaintStrip<Count, Sums>(source, destination, columns, band, strip, radius, groups, monitor);
+        PaintStrip<Sums>(source, destination, columns, band, strip, radius, monitor);
     }
 }
 
-// Paints one band with the counts and sums its window needs: byte counts,
-// packed sums and the reciprocals hold windows of up to 255 samples; 16-bit
-// counts hold the largest, 101 x 101. False when the column state cannot be
-// allocated.
+// Paints one band with the sums its window needs: packed sums and the
+// reciprocals hold windows of up to 255 samples. False when the column
+// state cannot be allocated.
 bool PaintBandFast(const BMPImage& source, BMPImage& destination, const HistogramPaintSettings& settings,
                    const Band& band, SharedMonitor& monitor) {
     const std::int32_t radius = settings.radius;
@@ -321,9 +307,9 @@ bool PaintBandFast(const BMPImage& source, BMPImage& destination, const Histogra
     if (!columns.Allocated()) return false;
     static_assert((2 * kMaxPaintRadius + 1) * (2 * kMaxPaintRadius + 1) < 1 << 15);
     if ((2 * radius + 1) * (2 * radius + 1) <= 255) {
-        PaintBand<std::uint8_t, PackedSums>(source, destination, columns, band, radius, groups, monitor);
+        PaintBand<PackedSums>(source, destination, columns, band, radius, monitor);
     } else {
-        PaintBand<std::uint16_t, WideSums>(source, destination, columns, band, radius, groups, monitor);
+        PaintBand<WideSums>(source, destination, columns, band, radius, monitor);
     }
     return true;
 }

@@ -9,35 +9,35 @@ namespace florwash {
 // the window's bins, kept as the sum of one histogram per column, and the
 // choice of bin among its counts.
 //
-// Counts come in groups of kBinGroup bins: callers keep every array a whole
-// number of groups long (bins they do not use stay at zero) and aligned to
-// kCountAlignment bytes. Column counts are bytes; window counts are bytes
-// for windows of up to 255 samples and 16-bit words, which must stay below
-// 2^15, for larger ones.
+// Counts come in groups of kBinGroup bins: callers keep every column's
+// counts a whole number of groups long (bins they do not use stay at zero)
+// and aligned to kCountAlignment bytes.
 inline constexpr std::int32_t kBinGroup = 64;
 inline constexpr std::int32_t kMaxBinGroups = 4;
-inline constexpr std::size_t kCountAlignment = 32;
+inline constexpr std::size_t kCountAlignment = 64;
 
-// Adds the entering column's counts to the window's and takes away the
-// leaving column's, then returns the window's fullest bin: the lowest bin
-// among those holding the largest count, as a scan from bin 0 that keeps
-// only a strictly larger count finds it. Uses the widest vector instructions
-// this processor has.
-std::int32_t SlideWindowCounts(std::uint8_t* window, const std::uint8_t* entering, const std::uint8_t* leaving,
-                               std::int32_t groups);
-std::int32_t SlideWindowCounts(std::uint16_t* window, const std::uint8_t* entering, const std::uint8_t* leaving,
-                               std::int32_t groups);
+// The byte counts of a row of window columns: column c's groups x kBinGroup
+// counts start at first + c x stride, stride a multiple of kCountAlignment.
+struct ColumnCounts {
+    const std::uint8_t* first;
+    std::size_t stride;
+    std::int32_t groups;  // 1 ... kMaxBinGroups
+};
 
-// One bin at a time: the reference for the above.
-template <typename Count>
-std::int32_t SlideWindowCountsScalar(Count* window, const std::uint8_t* entering, const std::uint8_t* leaving,
-                                     std::int32_t groups) {
-    std::int32_t fullest = 0;
-    for (std::int32_t bin = 0; bin < groups * kBinGroup; ++bin) {
-        window[bin] = static_cast<Count>(window[bin] + entering[bin] - leaving[bin]);
-        if (window[bin] > window[fullest]) fullest = bin;
-    }
-    return fullest;
-}
+// A window's fullest bin, the lowest among those holding the largest count,
+// and that count.
+struct FullestBin {
+    std::uint16_t bin;
+    std::uint16_t count;
+};
+
+// The window histogram slid along one row: for every output x in
+// 0 ... outputs - 1, the fullest bin of the window over columns x ... x +
+// span - 1, into fullest[x]. windowSamples is the number of samples every
+// window holds, at most 2^15 - 1; the window's counts are bytes when it is
+// at most 255, else 16-bit words. Runs on the widest vector instructions
+// this processor has, the window's counts in registers.
+void ChooseFullestBins(const ColumnCounts& columns, std::int32_t span, std::int32_t windowSamples,
+                       std::int32_t outputs, FullestBin* fullest);
 
 }  // namespace florwash

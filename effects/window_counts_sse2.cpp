@@ -1,4 +1,4 @@
-// SSE2 variants of SlideWindowCounts: part of every x86-64 processor.
+// SSE2 variant of ChooseFullestBins: part of every x86-64 processor.
 
 #include <emmintrin.h>
 
@@ -10,32 +10,28 @@ namespace florwash {
 
 namespace {
 
-__m128i Load(const void* at) { return _mm_load_si128(static_cast<const __m128i*>(at)); }
-void Store(void* at, __m128i value) { _mm_store_si128(static_cast<__m128i*>(at), value); }
+__m128i Load(const std::uint8_t* at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); }
 std::uint64_t Bits(int mask) { return static_cast<std::uint16_t>(mask); }
 
 struct ByteLanes {
-    using Count = std::uint8_t;
     using Block = __m128i;
     static constexpr std::int32_t kBins = 16;
 
     static Block Zero() { return _mm_setzero_si128(); }
-    static Block Slide(Count* window, const std::uint8_t* entering, const std::uint8_t* leaving) {
-        const Block counts = _mm_sub_epi8(_mm_add_epi8(Load(window), Load(entering)), Load(leaving));
-        Store(window, counts);
-        return counts;
+    static Block Add(Block counts, const std::uint8_t* column) { return _mm_add_epi8(counts, Load(column)); }
+    static Block Slide(Block counts, const std::uint8_t* entering, const std::uint8_t* leaving) {
+        return _mm_sub_epi8(_mm_add_epi8(counts, Load(entering)), Load(leaving));
     }
     static Block Max(Block a, Block b) { return _mm_max_epu8(a, b); }
     static Block Spread(Block largest) { return SpreadLargestBytes(largest); }
+    static std::uint32_t First(Block spread) { return static_cast<std::uint32_t>(_mm_cvtsi128_si32(spread)) & 0xFF; }
     static std::uint64_t EqualBits(Block counts, Block largest) {
         return Bits(_mm_movemask_epi8(_mm_cmpeq_epi8(counts, largest)));
     }
 };
 
 // 16 bins of 16-bit counts: two vectors, the column counts widened to match.
-// Compared as signed: hence counts below 2^15.
 struct WordLanes {
-    using Count = std::uint16_t;
     struct Block {
         __m128i low;
         __m128i high;
@@ -43,21 +39,26 @@ struct WordLanes {
     static constexpr std::int32_t kBins = 16;
 
     static Block Zero() { return {_mm_setzero_si128(), _mm_setzero_si128()}; }
-    static Block Slide(Count* window, const std::uint8_t* entering, const std::uint8_t* leaving) {
+    static Block Add(Block counts, const std::uint8_t* column) {
         const __m128i zero = _mm_setzero_si128();
-        const __m128i in = Load(entering);
+        const __m128i in = Load(column);
+        return {_mm_add_epi16(counts.low, _mm_unpacklo_epi8(in, zero)),
+                _mm_add_epi16(counts.high, _mm_unpackhi_epi8(in, zero))};
+    }
+    static Block Slide(Block counts, const std::uint8_t* entering, const std::uint8_t* leaving) {
+        const __m128i zero = _mm_setzero_si128();
         const __m128i out = Load(leaving);
-        const Block counts{
-            _mm_sub_epi16(_mm_add_epi16(Load(window), _mm_unpacklo_epi8(in, zero)), _mm_unpacklo_epi8(out, zero)),
-            _mm_sub_epi16(_mm_add_epi16(Load(window + 8), _mm_unpackhi_epi8(in, zero)), _mm_unpackhi_epi8(out, zero))};
-        Store(window, counts.low);
-        Store(window + 8, counts.high);
-        return counts;
+        const Block added = Add(counts, entering);
+        return {_mm_sub_epi16(added.low, _mm_unpacklo_epi8(out, zero)),
+                _mm_sub_epi16(added.high, _mm_unpackhi_epi8(out, zero))};
     }
     static Block Max(Block a, Block b) { return {_mm_max_epi16(a.low, b.low), _mm_max_epi16(a.high, b.high)}; }
     static Block Spread(Block largest) {
         const __m128i all = SpreadLargestWords(_mm_max_epi16(largest.low, largest.high));
         return {all, all};
+    }
+    static std::uint32_t First(Block spread) {
+        return static_cast<std::uint32_t>(_mm_cvtsi128_si32(spread.low)) & 0xFFFF;
     }
     // Two vectors of lane masks packed into one of byte masks.
     static std::uint64_t EqualBits(Block counts, Block largest) {
@@ -68,14 +69,9 @@ struct WordLanes {
 
 }  // namespace
 
-std::int32_t SlideWindowCountsSse2(std::uint8_t* window, const std::uint8_t* entering, const std::uint8_t* leaving,
-                                   std::int32_t groups) {
-    return SlideAndChoose<ByteLanes>(window, entering, leaving, groups);
-}
-
-std::int32_t SlideWindowCountsSse2(std::uint16_t* window, const std::uint8_t* entering, const std::uint8_t* leaving,
-                                   std::int32_t groups) {
-    return SlideAndChoose<WordLanes>(window, entering, leaving, groups);
+void ChooseFullestBinsSse2(const ColumnCounts& columns, std::int32_t span, std::int32_t windowSamples,
+                           std::int32_t outputs, FullestBin* fullest) {
+    ChooseAlongRow<ByteLanes, WordLanes>(columns, span, windowSamples, outputs, fullest);
 }
 
 }  // namespace florwash

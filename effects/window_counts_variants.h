@@ -1,26 +1,36 @@
 #pragma once
 
-// Each vector variant behind SlideWindowCounts, so tests can hold every one
-// this processor runs against the scalar reference.
+// Each variant behind ChooseFullestBins, so tests can hold every one this
+// processor runs against a reference. Each takes ChooseFullestBins'
+// arguments.
 
 #include <cstdint>
 
+#include "effects/window_counts.h"
+
 namespace florwash {
+
+using ChooseFullestBinsVariant = void (*)(const ColumnCounts& columns, std::int32_t span, std::int32_t windowSamples,
+                                          std::int32_t outputs, FullestBin* fullest);
+
+// One bin at a time: for processors with no vector variant here.
+void ChooseFullestBinsPortable(const ColumnCounts& columns, std::int32_t span, std::int32_t windowSamples,
+                               std::int32_t outputs, FullestBin* fullest);
 
 #if defined(__x86_64__)
 #define FLORWASH_X86_WINDOW_COUNTS 1
 
-std::int32_t SlideWindowCountsSse2(std::uint8_t* window, const std::uint8_t* entering, const std::uint8_t* leaving,
-                                   std::int32_t groups);
-std::int32_t SlideWindowCountsSse2(std::uint16_t* window, const std::uint8_t* entering, const std::uint8_t* leaving,
-                                   std::int32_t groups);
-std::int32_t SlideWindowCountsAvx2(std::uint8_t* window, const std::uint8_t* entering, const std::uint8_t* leaving,
-                                   std::int32_t groups);
-std::int32_t SlideWindowCountsAvx2(std::uint16_t* window, const std::uint8_t* entering, const std::uint8_t* leaving,
-                                   std::int32_t groups);
+void ChooseFullestBinsSse2(const ColumnCounts& columns, std::int32_t span, std::int32_t windowSamples,
+                           std::int32_t outputs, FullestBin* fullest);
+void ChooseFullestBinsAvx2(const ColumnCounts& columns, std::int32_t span, std::int32_t windowSamples,
+                           std::int32_t outputs, FullestBin* fullest);
+void ChooseFullestBinsAvx512(const ColumnCounts& columns, std::int32_t span, std::int32_t windowSamples,
+                             std::int32_t outputs, FullestBin* fullest);
 
-// Whether this processor runs the AVX2 variants.
+// Whether this processor (and its operating system) runs the AVX2 and the
+// AVX-512 (F and BW) variants.
 bool HasAvx2();
+bool HasAvx512();
 #endif
 
 }  // namespace florwash

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -11,67 +13,100 @@ using namespace florwash;
 
 namespace {
 
-template <typename Count>
-using Slide = std::int32_t (*)(Count*, const std::uint8_t*, const std::uint8_t*, std::int32_t);
-
-template <typename Count>
-struct alignas(kCountAlignment) Counts {
-    Count of[kMaxBinGroups * kBinGroup];
-};
-struct alignas(kCountAlignment) ColumnCounts {
-    std::uint8_t of[kMaxBinGroups * kBinGroup];
-};
-
 // Every variant this processor runs, by name; the dispatching entry point too.
-template <typename Count>
-std::vector<std::pair<const char*, Slide<Count>>> Variants() {
-    std::vector<std::pair<const char*, Slide<Count>>> variants{{"dispatched", Slide<Count>{SlideWindowCounts}}};
+std::vector<std::pair<const char*, ChooseFullestBinsVariant>> Variants() {
+    std::vector<std::pair<const char*, ChooseFullestBinsVariant>> variants{{"dispatched", ChooseFullestBins},
+                                                                           {"portable", ChooseFullestBinsPortable}};
 #if defined(FLORWASH_X86_WINDOW_COUNTS)
-    variants.emplace_back("SSE2", Slide<Count>{SlideWindowCountsSse2});
-    if (HasAvx2()) variants.emplace_back("AVX2", Slide<Count>{SlideWindowCountsAvx2});
+    variants.emplace_back("SSE2", ChooseFullestBinsSse2);
+    if (HasAvx2()) variants.emplace_back("AVX2", ChooseFullestBinsAvx2);
+    if (HasAvx512()) variants.emplace_back("AVX-512", ChooseFullestBinsAvx512);
 #endif
     return variants;
 }
 
-// Random windows slid by random columns, with few distinct counts so ties
-// for the largest count are common, in every group and at both ends.
-template <typename Count>
-void ExpectVariantsMatchTheReference(int largestCount) {
+// Column counts in memory as the filter keeps them: aligned, a whole number
+// of groups per column.
+struct ColumnTable {
+    ColumnTable(std::int32_t columnCount, std::int32_t groups)
+        : stride(static_cast<std::size_t>(groups) * kBinGroup),
+          counts(static_cast<std::uint8_t*>(std::aligned_alloc(kCountAlignment, columnCount * stride)), &std::free),
+          groups(groups) {
+        std::fill_n(counts.get(), columnCount * stride, std::uint8_t{0});
+    }
+    std::uint8_t* Column(std::int32_t index) { return counts.get() + static_cast<std::size_t>(index) * stride; }
+    ColumnCounts View() const { return {counts.get(), stride, groups}; }
+
+    std::size_t stride;
+    std::unique_ptr<std::uint8_t, decltype(&std::free)> counts;
+    std::int32_t groups;
+};
+
+// Each window's counts summed afresh, the first largest kept.
+std::vector<FullestBin> Reference(ColumnTable& table, std::int32_t span, std::int32_t outputs) {
+    std::vector<FullestBin> fullest;
+    for (std::int32_t x = 0; x < outputs; ++x) {
+        std::vector<int> window(table.stride, 0);
+        for (std::int32_t column = x; column < x + span; ++column) {
+            for (std::size_t bin = 0; bin < table.stride; ++bin) window[bin] += table.Column(column)[bin];
+        }
+        std::size_t chosen = 0;
+        for (std::size_t bin = 1; bin < window.size(); ++bin) chosen = window[bin] > window[chosen] ? bin : chosen;
+        fullest.push_back({static_cast<std::uint16_t>(chosen), static_cast<std::uint16_t>(window[chosen])});
+    }
+    return fullest;
+}
+
+struct WindowShape {
+    std::int32_t span;
+    std::int32_t rows;  // samples per column
+};
+
+// Columns of rows samples each in a handful of bins, drawn from both ends
+// of the range among others, so that ties for the largest count are common
+// and fall in every group.
+TEST(WindowCounts, VariantsChooseAsTheReference) {
+    // Windows of 9, 121 and 255 samples (byte counts), 289 and 10201 (words).
+    const WindowShape shapes[] = {{3, 3}, {11, 11}, {15, 17}, {17, 17}, {101, 101}};
     std::mt19937 random(17);
-    for (const auto& [name, slide] : Variants<Count>()) {
-        for (std::int32_t groups = 1; groups <= kMaxBinGroups; ++groups) {
-            for (int trial = 0; trial < 2000; ++trial) {
-                SCOPED_TRACE(testing::Message() << name << ", " << groups << " groups, trial " << trial);
-                Counts<Count> window{};
-                ColumnCounts entering{};
-                ColumnCounts leaving{};
-                const std::int32_t bins = groups * kBinGroup;
-                const int spread = 1 + static_cast<int>(random() % 4);
-                for (std::int32_t bin = 0; bin < bins; ++bin) {
-                    const int draw = static_cast<int>(random() % static_cast<unsigned>(spread + 1));
-                    leaving.of[bin] = static_cast<std::uint8_t>(random() % 3);
-                    entering.of[bin] = static_cast<std::uint8_t>(random() % 3);
-                    window.of[bin] = static_cast<Count>(largestCount - 2 - draw + leaving.of[bin]);
+    for (const auto& [name, choose] : Variants()) {
+        for (const WindowShape& shape : shapes) {
+            for (std::int32_t groups = 1; groups <= kMaxBinGroups; ++groups) {
+                for (int trial = 0; trial < 20; ++trial) {
+                    SCOPED_TRACE(testing::Message() << name << ", span " << shape.span << " x " << shape.rows << ", "
+                                                    << groups << " groups, trial " << trial);
+                    const auto outputs = static_cast<std::int32_t>(1 + random() % 80);
+                    const std::int32_t bins = groups * kBinGroup;
+                    std::vector<std::int32_t> palette{0, bins - 1};
+                    for (int more = 0; more < 3; ++more) palette.push_back(static_cast<std::int32_t>(random() % bins));
+                    ColumnTable table(outputs + shape.span - 1, groups);
+                    for (std::int32_t column = 0; column < outputs + shape.span - 1; ++column) {
+                        for (std::int32_t sample = 0; sample < shape.rows; ++sample) {
+                            ++table.Column(column)[palette[random() % palette.size()]];
+                        }
+                    }
+                    const std::vector<FullestBin> expected = Reference(table, shape.span, outputs);
+                    std::vector<FullestBin> chosen(static_cast<std::size_t>(outputs));
+                    choose(table.View(), shape.span, shape.span * shape.rows, outputs, chosen.data());
+                    for (std::int32_t x = 0; x < outputs; ++x) {
+                        ASSERT_EQ(chosen[x].bin, expected[x].bin) << "output " << x;
+                        ASSERT_EQ(chosen[x].count, expected[x].count) << "output " << x;
+                    }
                 }
-                if (trial % 7 == 0) window.of[bins - 1] = static_cast<Count>(largestCount - 2 + leaving.of[bins - 1]);
-                Counts<Count> expected = window;
-                const std::int32_t expectedBin = SlideWindowCountsScalar(expected.of, entering.of, leaving.of, groups);
-                ASSERT_EQ(slide(window.of, entering.of, leaving.of, groups), expectedBin);
-                ASSERT_EQ(std::memcmp(window.of, expected.of, sizeof window.of), 0);
             }
         }
     }
 }
 
-TEST(WindowCounts, ByteCountsMatchTheReference) { ExpectVariantsMatchTheReference<std::uint8_t>(255); }
-
-TEST(WindowCounts, WordCountsMatchTheReference) { ExpectVariantsMatchTheReference<std::uint16_t>(10201); }
-
-TEST(WindowCounts, AllEqualCountsChooseBinZero) {
-    for (const auto& [name, slide] : Variants<std::uint8_t>()) {
-        Counts<std::uint8_t> window{};
-        ColumnCounts none{};
-        EXPECT_EQ(slide(window.of, none.of, none.of, kMaxBinGroups), 0) << name;
+TEST(WindowCounts, EmptyWindowsChooseBinZero) {
+    for (const auto& [name, choose] : Variants()) {
+        ColumnTable table(4, kMaxBinGroups);
+        std::vector<FullestBin> chosen(2, FullestBin{7, 7});
+        choose(table.View(), 3, 9, 2, chosen.data());
+        for (const FullestBin& bin : chosen) {
+            EXPECT_EQ(bin.bin, 0) << name;
+            EXPECT_EQ(bin.count, 0) << name;
+        }
     }
 }
 

@@ -180,7 +180,7 @@ TEST(ModuleSymbols, NoEffectCodeIsLinkedIn) {
     const ProcessResult nm = RunProcess("/usr/bin/nm", {"--demangle", FLORWASH_MODULE_PATH});
     ASSERT_EQ(nm.exitCode, 0) << nm.err;
     ASSERT_NE(nm.out.find("BMPFlorwash"), std::string::npos) << "nm saw no symbols: " << nm.out;
-    for (const char* name : {"HistogramPaint", "OilPaint", "SlideWindowCounts", "Avx2", "Sse2"}) {
+    for (const char* name : {"HistogramPaint", "OilPaint", "ChooseFullestBins", "Avx2", "Avx512", "Sse2"}) {
         EXPECT_EQ(nm.out.find(name), std::string::npos) << name << " is in the module";
     }
 }
