@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -26,8 +27,9 @@ bool ValidSettings(const HistogramPaintSettings& settings) {
            settings.bins <= kMaxBins && settings.scale >= 0 && std::isfinite(settings.scale);
 }
 
-bool SameSize(const BMPImage& source, const BMPImage& destination) {
-    return source.Width() == destination.Width() && source.Height() == destination.Height();
+template <typename Source, typename Destination>
+bool SameSize(const Source& source, const Destination& destination) {
+    return source.width == destination.width && source.height == destination.height;
 }
 
 // Bin of every possible R + G + B. The product is formed in the filter's fixed
@@ -42,6 +44,9 @@ struct BinTable {
         }
     }
     std::uint8_t operator()(const Pixel& pixel) const { return bin[pixel.Red + pixel.Green + pixel.Blue]; }
+    std::uint8_t operator()(std::uint32_t red, std::uint32_t green, std::uint32_t blue) const {
+        return bin[red + green + blue];
+    }
 
     std::uint8_t bin[kMaxSum + 1];
 };
@@ -49,7 +54,9 @@ struct BinTable {
 }  // namespace
 
 bool HistogramPaintLiteral(const BMPImage& source, BMPImage& destination, const HistogramPaintSettings& settings) {
-    if (!ValidSettings(settings) || !SameSize(source, destination)) return false;
+    if (!ValidSettings(settings) || source.Width() != destination.Width() || source.Height() != destination.Height()) {
+        return false;
+    }
     const BinTable binOf(settings);
     for (std::int32_t g = 0; g < source.Height(); ++g) {
         for (std::int32_t h = 0; h < source.Width(); ++h) {
@@ -61,12 +68,23 @@ bool HistogramPaintLiteral(const BMPImage& source, BMPImage& destination, const 
 
 namespace {
 
-// A source pixel's Blue, Red and Green in 16-bit lanes of one word, so that
-// colour sums are additions of whole words.
+// The paint treats a pixel's three colour samples alike (its bin is their
+// sum; each mean is of one sample), so it reads and writes them in memory
+// order, whichever colour each is. The image's Pixel is such a pixel of four
+// samples, its Alpha last.
+static_assert(sizeof(Pixel) == 4 && offsetof(Pixel, Alpha) == 3);
+
+template <typename Rows>
+auto RowOf(const Rows& rows, std::int32_t row) {
+    return rows.first + static_cast<std::size_t>(row) * rows.stride;
+}
+
+// A source pixel's three colour samples in 16-bit lanes of one word, so
+// that colour sums are additions of whole words.
 using SampleWord = std::uint64_t;
 
-SampleWord MakeSampleWord(const Pixel& pixel) {
-    return std::uint64_t{pixel.Blue} | std::uint64_t{pixel.Red} << 16 | std::uint64_t{pixel.Green} << 32;
+SampleWord MakeSampleWord(const std::uint8_t* pixel) {
+    return std::uint64_t{pixel[0]} | std::uint64_t{pixel[1]} << 16 | std::uint64_t{pixel[2]} << 32;
 }
 std::uint32_t Lane(std::uint64_t word, int lane) { return static_cast<std::uint32_t>(word >> (16 * lane) & 0xFFFF); }
 
@@ -100,31 +118,29 @@ struct PackedSums {
         for (std::int32_t column = 0; column < count; ++column) total += columns[column];
         return {total};
     }
-    std::uint32_t Blue() const { return Lane(lanes, 0); }
-    std::uint32_t Red() const { return Lane(lanes, 1); }
-    std::uint32_t Green() const { return Lane(lanes, 2); }
+    std::uint32_t Sample(int index) const { return Lane(lanes, index); }
     static std::uint8_t Mean(std::uint32_t sum, std::uint32_t count) {
         return static_cast<std::uint8_t>(std::uint64_t{sum} * kByteReciprocals.of[count] >> 24);
     }
 };
 
-// For larger windows: the lanes spread to 32 bits before they add up, Blue
-// and Green in one word, Red in another.
+// For larger windows: the lanes spread to 32 bits before they add up, the
+// first and third sample in one word, the second in another.
 struct WideSums {
-    std::uint64_t blueGreen;
-    std::uint64_t red;
+    std::uint64_t outer;
+    std::uint64_t middle;
 
     static WideSums OfColumns(const SampleWord* columns, std::int32_t count) {
         WideSums total{0, 0};
         for (std::int32_t column = 0; column < count; ++column) {
-            total.blueGreen += columns[column] & 0x0000FFFF'0000FFFF;
-            total.red += columns[column] >> 16 & 0xFFFF;
+            total.outer += columns[column] & 0x0000FFFF'0000FFFF;
+            total.middle += columns[column] >> 16 & 0xFFFF;
         }
         return total;
     }
-    std::uint32_t Blue() const { return static_cast<std::uint32_t>(blueGreen); }
-    std::uint32_t Red() const { return static_cast<std::uint32_t>(red); }
-    std::uint32_t Green() const { return static_cast<std::uint32_t>(blueGreen >> 32); }
+    std::uint32_t Sample(int index) const {
+        return static_cast<std::uint32_t>(index == 1 ? middle : outer >> (16 * index));
+    }
     static std::uint8_t Mean(std::uint32_t sum, std::uint32_t count) { return static_cast<std::uint8_t>(sum / count); }
 };
 
@@ -148,7 +164,9 @@ std::int32_t Clamp(std::int32_t index, std::int32_t extent) { return std::clamp(
 // window's and takes another's away, a few vector operations whatever the
 // radius. The sums are kept bin by bin, so one bin's sums over the window's
 // columns lie side by side.
+template <std::int32_t kSamples>
 class ColumnHistograms {
+
 public:
     // Room for strips of up to widest window columns.
     ColumnHistograms(const HistogramPaintSettings& settings, std::int32_t groups, std::int32_t widest)
@@ -157,7 +175,7 @@ public:
           bins(static_cast<std::size_t>(groups) * kBinGroup),
           counts(AllocateAlignedScratch<std::uint8_t>(static_cast<std::size_t>(widest) * bins, kCountAlignment)),
           sums(AllocateScratch<SampleWord>(static_cast<std::size_t>(widest) * bins)),
-          padded(AllocateScratch<Pixel>(static_cast<std::size_t>(widest))) {}
+          padded(AllocateScratch<std::uint8_t>(static_cast<std::size_t>(widest) * kSamples)) {}
 
     bool Allocated() const { return counts && sums && padded; }
 
@@ -170,8 +188,8 @@ public:
         std::memset(counts.get(), 0, columns * bins);
         std::memset(sums.get(), 0, columns * bins * sizeof(SampleWord));
     }
-    void AddRow(const Pixel* row) { Update(WindowColumns(row), +1); }
-    void RemoveRow(const Pixel* row) { Update(WindowColumns(row), -1); }
+    void AddRow(const std::uint8_t* row) { Update(WindowColumns(row), +1); }
+    void RemoveRow(const std::uint8_t* row) { Update(WindowColumns(row), -1); }
 
     ColumnCounts Counts() const {
         return {counts.get(), bins, static_cast<std::int32_t>(bins / kBinGroup)};
@@ -183,24 +201,26 @@ public:
 private:
     // The row's pixels in the strip's window columns: the row itself where
     // they lie inside the picture, else a copy with the edge pixels repeated.
-    const Pixel* WindowColumns(const Pixel* row) {
+    const std::uint8_t* WindowColumns(const std::uint8_t* row) {
         const auto count = static_cast<std::int32_t>(columns);
-        if (first >= 0 && first + count <= pictureWidth) return row + first;
+        if (first >= 0 && first + count <= pictureWidth) return row + first * kSamples;
         for (std::int32_t column = 0; column < count; ++column) {
-            padded[column] = row[Clamp(first + column, pictureWidth)];
+            std::memcpy(&padded[column * kSamples], row + Clamp(first + column, pictureWidth) * kSamples,
+                        kSamples);
         }
         return padded.get();
     }
 
     // Adding and removing are the same steps with the sign flipped: the
     // arithmetic wraps, and the counts and sums never leave their range.
-    void Update(const Pixel* in, int sign) {
+    void Update(const std::uint8_t* in, int sign) {
         const auto step = static_cast<std::uint8_t>(sign);
         const auto words = static_cast<std::uint64_t>(static_cast<std::int64_t>(sign));
         for (std::size_t column = 0; column < columns; ++column) {
-            const std::uint8_t bin = binOf(in[column]);
+            const std::uint8_t* pixel = in + column * kSamples;
+            const std::uint8_t bin = binOf(pixel[0], pixel[1], pixel[2]);
             counts[column * bins + bin] = static_cast<std::uint8_t>(counts[column * bins + bin] + step);
-            sums[bin * columns + column] += words * MakeSampleWord(in[column]);
+            sums[bin * columns + column] += words * MakeSampleWord(pixel);
         }
     }
 
@@ -209,7 +229,7 @@ private:
     const std::size_t bins;
     ScratchArray<std::uint8_t> counts;
     ScratchArray<SampleWord> sums;
-    ScratchArray<Pixel> padded;
+    ScratchArray<std::uint8_t> padded;
     std::size_t columns = 0;
     std::int32_t first = 0;
     std::int32_t pictureWidth = 0;
@@ -218,27 +238,26 @@ private:
 // The output pixels of one row of a strip, from its column histograms: the
 // fullest bin of every output's window first, along the whole row, then the
 // means, whose loads then no longer wait on the choice before them.
-template <typename Sums>
+template <typename Sums, std::int32_t kSamples>
 class RowSweep {
 public:
     explicit RowSweep(std::int32_t windowRadius) : radius(windowRadius) {}
 
     // out is the destination row at the strip's first column. Output column
     // x's window is window columns x ... x + 2 radius.
-    void Paint(const ColumnHistograms& columns, std::int32_t count, Pixel* out) {
+    void Paint(const ColumnHistograms<kSamples>& columns, std::int32_t count, std::uint8_t* out) {
         const std::int32_t span = 2 * radius + 1;
         ChooseFullestBins(columns.Counts(), span, span * span, count, fullest);
-        for (std::int32_t x = 0; x < count; ++x) WriteMean(columns, fullest[x], x, out[x]);
+        for (std::int32_t x = 0; x < count; ++x) WriteMean(columns, fullest[x], x, out + x * kSamples);
     }
 
 private:
     // The mean colour of the chosen bin in output column x's window into
-    // Blue, Green and Red; Alpha is kept.
-    void WriteMean(const ColumnHistograms& columns, FullestBin chosen, std::int32_t x, Pixel& out) const {
+    // the colour samples of the pixel at out; a fourth sample is kept.
+    void WriteMean(const ColumnHistograms<kSamples>& columns, FullestBin chosen, std::int32_t x,
+                   std::uint8_t* out) const {
         const Sums sums = Sums::OfColumns(columns.Sums(chosen.bin, x), 2 * radius + 1);
-        out.Red = Sums::Mean(sums.Red(), chosen.count);
-        out.Green = Sums::Mean(sums.Green(), chosen.count);
-        out.Blue = Sums::Mean(sums.Blue(), chosen.count);
+        for (int sample = 0; sample < 3; ++sample) out[sample] = Sums::Mean(sums.Sample(sample), chosen.count);
     }
 
     std::int32_t radius;
@@ -270,28 +289,28 @@ private:
     std::atomic<bool> stopped{false};
 };
 
-template <typename Sums>
-void PaintStrip(const BMPImage& source, BMPImage& destination, ColumnHistograms& columns, const Band& band,
-                const Strip& strip, std::int32_t radius, SharedMonitor& monitor) {
-    RowSweep<Sums> sweep(radius);
-    const std::int32_t height = source.Height();
-    columns.Clear(strip, source.Width());
+template <typename Sums, std::int32_t kSamples>
+void PaintStrip(const SourceRows& source, const DestinationRows& destination, ColumnHistograms<kSamples>& columns,
+                const Band& band, const Strip& strip, std::int32_t radius, SharedMonitor& monitor) {
+    RowSweep<Sums, kSamples> sweep(radius);
+    const std::int32_t height = source.height;
+    columns.Clear(strip, source.width);
     for (std::int32_t row = band.top - radius; row < band.top + radius; ++row) {
-        columns.AddRow(source.Row(Clamp(row, height)));
+        columns.AddRow(RowOf(source, Clamp(row, height)));
     }
     for (std::int32_t g = band.top; g < band.bottom; ++g) {
-        if (g > band.top) columns.RemoveRow(source.Row(Clamp(g - radius - 1, height)));
-        columns.AddRow(source.Row(Clamp(g + radius, height)));
-        sweep.Paint(columns, strip.count, destination.Row(g) + strip.first);
+        if (g > band.top) columns.RemoveRow(RowOf(source, Clamp(g - radius - 1, height)));
+        columns.AddRow(RowOf(source, Clamp(g + radius, height)));
+        sweep.Paint(columns, strip.count, RowOf(destination, g) + strip.first * kSamples);
         if (!monitor.Painted(strip.count)) return;
     }
 }
 
-template <typename Sums>
-void PaintBand(const BMPImage& source, BMPImage& destination, ColumnHistograms& columns, const Band& band,
-               std::int32_t radius, SharedMonitor& monitor) {
-    for (Strip strip{0, 0}; strip.first < source.Width() && !monitor.Stopped(); strip.first += strip.count) {
-        strip.count = std::min(kStripColumns, source.Width() - strip.first);
+template <typename Sums, std::int32_t kSamples>
+void PaintBand(const SourceRows& source, const DestinationRows& destination, ColumnHistograms<kSamples>& columns,
+               const Band& band, std::int32_t radius, SharedMonitor& monitor) {
+    for (Strip strip{0, 0}; strip.first < source.width && !monitor.Stopped(); strip.first += strip.count) {
+        strip.count = std::min(kStripColumns, source.width - strip.first);
         PaintStrip<Sums>(source, destination, columns, band, strip, radius, monitor);
     }
 }
@@ -299,11 +318,12 @@ void PaintBand(const BMPImage& source, BMPImage& destination, ColumnHistograms& 
 // Paints one band with the sums its window needs: packed sums and the
 // reciprocals hold windows of up to 255 samples. False when the column
 // state cannot be allocated.
-bool PaintBandFast(const BMPImage& source, BMPImage& destination, const HistogramPaintSettings& settings,
-                   const Band& band, SharedMonitor& monitor) {
+template <std::int32_t kSamples>
+bool PaintBandFast(const SourceRows& source, const DestinationRows& destination,
+                   const HistogramPaintSettings& settings, const Band& band, SharedMonitor& monitor) {
     const std::int32_t radius = settings.radius;
     const std::int32_t groups = (settings.bins + kBinGroup - 1) / kBinGroup;
-    ColumnHistograms columns(settings, groups, std::min(source.Width(), kStripColumns) + 2 * radius);
+    ColumnHistograms<kSamples> columns(settings, groups, std::min(source.width, kStripColumns) + 2 * radius);
     if (!columns.Allocated()) return false;
     static_assert((2 * kMaxPaintRadius + 1) * (2 * kMaxPaintRadius + 1) < 1 << 15);
     if ((2 * radius + 1) * (2 * radius + 1) <= 255) {
@@ -314,22 +334,49 @@ bool PaintBandFast(const BMPImage& source, BMPImage& destination, const Histogra
     return true;
 }
 
-// Each band is painted on the thread given to it, the first on the calling
-// thread; a band whose state cannot be allocated falls back to the
-// reference's pixel by pixel histograms. Every output pixel depends on its
-// window alone, so the split changes no byte.
-void PaintBands(const BMPImage& source, BMPImage& destination, const HistogramPaintSettings& settings,
-                std::int32_t bandCount, SharedMonitor& monitor) {
+// Rows in memory read as the reference reads an image: At() clamps to the
+// nearest edge.
+template <std::int32_t kSamples>
+struct ClampedRows {
+    Pixel At(std::int32_t column, std::int32_t row) const {
+        const std::uint8_t* pixel = RowOf(rows, Clamp(row, rows.height)) + Clamp(column, rows.width) * kSamples;
+        return Pixel{pixel[0], pixel[1], pixel[2], 0};
+    }
+
+    const SourceRows& rows;
+};
+
+// The reference's pixel by pixel histograms, for a band whose column state
+// cannot be allocated.
+template <std::int32_t kSamples>
+void PaintBandLiterally(const SourceRows& source, const DestinationRows& destination,
+                        const HistogramPaintSettings& settings, const Band& band, SharedMonitor& monitor) {
     const BinTable binOf(settings);
+    const ClampedRows<kSamples> reader{source};
+    for (std::int32_t g = band.top; g < band.bottom && monitor.Painted(source.width); ++g) {
+        for (std::int32_t h = 0; h < source.width; ++h) {
+            Pixel painted{};
+            PaintPixelFromWindow(reader, painted, h, g, settings.radius, settings.bins, binOf);
+            std::uint8_t* out = RowOf(destination, g) + h * kSamples;
+            out[0] = painted.Blue;
+            out[1] = painted.Green;
+            out[2] = painted.Red;
+        }
+    }
+}
+
+// Each band is painted on the thread given to it, the first on the calling
+// thread. Every output pixel depends on its window alone, so the split
+// changes no byte.
+template <std::int32_t kSamples>
+void PaintBands(const SourceRows& source, const DestinationRows& destination, const HistogramPaintSettings& settings,
+                std::int32_t bandCount, SharedMonitor& monitor) {
     auto paint = [&](Band band) {
-        if (PaintBandFast(source, destination, settings, band, monitor)) return;
-        for (std::int32_t g = band.top; g < band.bottom && monitor.Painted(source.Width()); ++g) {
-            for (std::int32_t h = 0; h < source.Width(); ++h) {
-                PaintPixelFromWindow(source, destination.At(h, g), h, g, settings.radius, settings.bins, binOf);
-            }
+        if (!PaintBandFast<kSamples>(source, destination, settings, band, monitor)) {
+            PaintBandLiterally<kSamples>(source, destination, settings, band, monitor);
         }
     };
-    const std::int32_t height = source.Height();
+    const std::int32_t height = source.height;
     auto bandOf = [&](std::int32_t index) {
         return Band{static_cast<std::int32_t>(std::int64_t{height} * index / bandCount),
                     static_cast<std::int32_t>(std::int64_t{height} * (index + 1) / bandCount)};
@@ -347,40 +394,79 @@ void PaintBands(const BMPImage& source, BMPImage& destination, const HistogramPa
     for (std::thread& worker : workers) worker.join();
 }
 
-bool MonitoredHistogramPaint(const BMPImage& source, BMPImage& destination, const HistogramPaintSettings& settings,
-                             std::int32_t threads, const PaintMonitor& paintMonitor) {
-    if (!ValidSettings(settings) || !SameSize(source, destination) || threads < 1 || threads > kMaxPaintThreads) {
+template <std::int32_t kSamples>
+void PaintInBands(const SourceRows& source, const DestinationRows& destination, const HistogramPaintSettings& settings,
+                  std::int32_t bands, SharedMonitor& monitor) {
+    try {
+        PaintBands<kSamples>(source, destination, settings, bands, monitor);
+    } catch (const std::bad_alloc&) {
+        // No room to keep track of the threads, before any started.
+        PaintBands<kSamples>(source, destination, settings, 1, monitor);
+    }
+}
+
+template <typename Rows>
+bool Addressable(const Rows& rows) {
+    if (rows.width < 0 || rows.height < 0 || (rows.samples != 3 && rows.samples != 4)) return false;
+    if (rows.width == 0 || rows.height == 0) return true;
+    return rows.first != nullptr &&
+           std::uint64_t{static_cast<std::uint32_t>(rows.width)} * rows.samples <= rows.stride;
+}
+
+bool MonitoredHistogramPaint(const SourceRows& source, const DestinationRows& destination,
+                             const HistogramPaintSettings& settings, std::int32_t threads,
+                             const PaintMonitor& paintMonitor) {
+    if (!ValidSettings(settings) || !SameSize(source, destination) || source.samples != destination.samples ||
+        !Addressable(source) || !Addressable(destination) || threads < 1 || threads > kMaxPaintThreads) {
         return false;
     }
     SharedMonitor monitor(paintMonitor);
     // A band repeats 2 radius rows of its neighbour's work to fill its first
     // window, so bands are kept at least that high.
-    const std::int32_t bands = std::clamp(source.Height() / (2 * settings.radius + 1), 1, threads);
-    try {
-        PaintBands(source, destination, settings, bands, monitor);
-    } catch (const std::bad_alloc&) {
-        // No room to keep track of the threads, before any started.
-        PaintBands(source, destination, settings, 1, monitor);
+    const std::int32_t bands = std::clamp(source.height / (2 * settings.radius + 1), 1, threads);
+    if (source.samples == 3) {
+        PaintInBands<3>(source, destination, settings, bands, monitor);
+    } else {
+        PaintInBands<4>(source, destination, settings, bands, monitor);
     }
     return !monitor.Stopped();
+}
+
+SourceRows RowsOf(const BMPImage& image) {
+    return {reinterpret_cast<const std::uint8_t*>(image.Row(0)), static_cast<std::size_t>(image.Width()) * sizeof(Pixel),
+            image.Width(), image.Height(), 4};
+}
+
+DestinationRows RowsOf(BMPImage& image) {
+    return {reinterpret_cast<std::uint8_t*>(image.Row(0)), static_cast<std::size_t>(image.Width()) * sizeof(Pixel),
+            image.Width(), image.Height(), 4};
+}
+
+bool ValidOilPaint(const OilPaintOptions& options) {
+    return options.radius >= kMinPaintRadius && options.radius <= kMaxPaintRadius &&
+           options.levels >= kMinPaintLevels && options.levels <= kMaxPaintLevels;
+}
+
+HistogramPaintSettings OilPaintSettings(const OilPaintOptions& options) {
+    return {options.radius, options.levels, static_cast<double>(options.levels - 1)};
 }
 
 }  // namespace
 
 bool HistogramPaint(const BMPImage& source, BMPImage& destination, const HistogramPaintSettings& settings,
                     std::int32_t threads) {
-    return MonitoredHistogramPaint(source, destination, settings, threads, PaintMonitor());
+    return MonitoredHistogramPaint(RowsOf(source), RowsOf(destination), settings, threads, PaintMonitor());
 }
 
 bool OilPaint(const BMPImage& source, BMPImage& destination, const OilPaintOptions& options) {
-    if (options.radius < kMinPaintRadius || options.radius > kMaxPaintRadius || options.levels < kMinPaintLevels ||
-        options.levels > kMaxPaintLevels) {
-        return false;
-    }
-    return MonitoredHistogramPaint(
-        source, destination,
-        HistogramPaintSettings{options.radius, options.levels, static_cast<double>(options.levels - 1)},
-        options.threads, options.monitor);
+    return ValidOilPaint(options) && MonitoredHistogramPaint(RowsOf(source), RowsOf(destination),
+                                                             OilPaintSettings(options), options.threads,
+                                                             options.monitor);
+}
+
+bool OilPaint(const SourceRows& source, const DestinationRows& destination, const OilPaintOptions& options) {
+    return ValidOilPaint(options) &&
+           MonitoredHistogramPaint(source, destination, OilPaintSettings(options), options.threads, options.monitor);
 }
 
 bool OilPaint(const BMPImage& source, BMPImage& destination, std::int32_t radius, std::int32_t levels,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -44,6 +45,27 @@ struct OilPaintOptions {
     PaintMonitor monitor;  // none: paint to the end
 };
 bool OilPaint(const BMPImage& source, BMPImage& destination, const OilPaintOptions& options);
+
+// Rows of pixels that a paint reads or writes where they lie, such as
+// another library's buffer: width x height pixels of samples 8-bit samples
+// each, row r starting stride x r bytes after first. A pixel's first three
+// samples are its colour, in any order (RGB and BGR are painted alike); a
+// fourth, such as alpha, is not read and not written.
+template <typename Byte>
+struct SampleRows {
+    Byte* first;
+    std::size_t stride;
+    std::int32_t width;
+    std::int32_t height;
+    std::int32_t samples;  // 3 or 4
+};
+using SourceRows = SampleRows<const std::uint8_t>;
+using DestinationRows = SampleRows<std::uint8_t>;
+
+// OilPaint on rows in memory, which must not overlap. False, writing
+// nothing, also when the two differ in size or samples per pixel, or a row
+// is longer than its stride.
+bool OilPaint(const SourceRows& source, const DestinationRows& destination, const OilPaintOptions& options);
 
 // The general filter behind OilPaint: window radius, number of bins, and the
 // scale that stands where levels - 1 stands above.

@@ -26,12 +26,13 @@ struct BinTotal {
 };
 
 // Builds a fresh histogram of the (2 radius + 1)^2 source pixels around
-// (h, g), read through At(), which clamps every sample to the nearest edge,
+// (h, g), read through At(), which clamps every sample to the nearest edge
+// (source is a BMPImage, or another picture with such an At()),
 // and writes the mean colour of its fullest bin, truncated, into Blue, Green
 // and Red of out; Alpha is kept. binOf gives a pixel's bin, below bins (at
 // most 256). Among equally full bins the lowest wins.
-template <typename BinOf>
-void PaintPixelFromWindow(const BMPImage& source, Pixel& out, std::int32_t h, std::int32_t g, std::int32_t radius,
+template <typename Source, typename BinOf>
+void PaintPixelFromWindow(const Source& source, Pixel& out, std::int32_t h, std::int32_t g, std::int32_t radius,
                           std::int32_t bins, const BinOf& binOf) {
     BinTotal totals[256] = {};
     for (std::int32_t dy = -radius; dy <= radius; ++dy) {

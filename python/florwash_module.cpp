@@ -16,6 +16,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -202,23 +203,35 @@ std::string TooLarge(std::int64_t width, std::int64_t height) {
     return status.Describe();
 }
 
-// True when the array has 4 channels.
-bool FromArray(const InputArray& array, BMPImage& image) {
+// An array's picture size, checked as the tool checks a picture's: a
+// ValueError for any other shape, a LimitError over the pixel limit.
+struct ArrayShape {
+    std::int32_t height;
+    std::int32_t width;
+    std::int32_t channels;  // 3 (RGB) or 4 (RGBA)
+};
+
+ArrayShape CheckedShape(const InputArray& array) {
     if (array.ndim() != 3 || (array.shape(2) != 3 && array.shape(2) != 4) || array.shape(0) < 1 || array.shape(1) < 1) {
         throw py::value_error("expected an array of height x width x 3 (RGB) or x 4 (RGBA), got shape " +
                               std::string(py::str(array.attr("shape"))));
     }
     const std::int64_t height = array.shape(0);
     const std::int64_t width = array.shape(1);
-    const bool withAlpha = array.shape(2) == 4;
     if (!PixelCountWithinLimit(width, height)) Raise(errors.limit, TooLarge(width, height));
+    return {static_cast<std::int32_t>(height), static_cast<std::int32_t>(width),
+            static_cast<std::int32_t>(array.shape(2))};
+}
+
+// True when the array has 4 channels.
+bool FromArray(const InputArray& array, BMPImage& image) {
+    const auto [height, width, channels] = CheckedShape(array);
+    const bool withAlpha = channels == 4;
     const std::uint8_t* in = array.data();
     bool sized = false;
     {
         py::gil_scoped_release release;
-        sized = image.SetDimensions(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)) &&
-                image.SetDepth(withAlpha ? 32 : 24);
-        const py::ssize_t channels = withAlpha ? 4 : 3;
+        sized = image.SetDimensions(width, height) && image.SetDepth(withAlpha ? 32 : 24);
         if (sized) {
             ForRowBands(image, [&](std::int32_t first, std::int32_t end) {
                 const std::size_t start = static_cast<std::size_t>(first) * image.Width();
@@ -352,14 +365,26 @@ void CheckRange(const char* name, int value, int low, int high) {
     }
 }
 
+// Painted from the array's memory straight into the new array's: the paint
+// reads the samples in place and treats R, G and B alike. Alpha is carried
+// over, as the tool does.
 OutputArray OilPaintArray(const InputArray& array, int radius, int levels, int threads) {
     CheckRange("radius", radius, kMinPaintRadius, kMaxPaintRadius);
     CheckRange("levels", levels, kMinPaintLevels, kMaxPaintLevels);
     CheckRange("threads", threads, 1, kMaxPaintThreads);
-    return Painted(array, [&](const BMPImage& source, BMPImage& destination) {
-        return destination.SetDimensions(source.Width(), source.Height()) &&
-               OilPaint(source, destination, radius, levels, threads);
-    });
+    const auto [height, width, channels] = CheckedShape(array);
+    OutputArray painted = NewArray(height, width, channels);
+    const std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+    const SourceRows source{array.data(), stride, width, height, channels};
+    const DestinationRows destination{painted.mutable_data(), stride, width, height, channels};
+    bool done = false;
+    {
+        py::gil_scoped_release release;
+        if (channels == 4) std::memcpy(destination.first, source.first, stride * static_cast<std::size_t>(height));
+        done = OilPaint(source, destination, OilPaintOptions{radius, levels, threads, PaintMonitor()});
+    }
+    if (!done) throw std::logic_error("the oil paint refused an array it was given");
+    return painted;
 }
 
 OutputArray PaintModuleArray(const InputArray& array) {

@@ -51,6 +51,19 @@ def test_oil_paint_of_one_colour_and_a_worked_case():
     np.testing.assert_array_equal(painted, [[black, black, white, white, white]])
 
 
+def test_oil_paint_reads_any_layout_and_leaves_it_alone():
+    # Painted in place from C-contiguous memory, converted once otherwise;
+    # BGR paints as RGB does, its colours in its own order.
+    rgba = florwash.read(FIXTURES / "formats" / "png-truecolour-alpha-8.png")
+    expected = florwash.oil_paint(np.ascontiguousarray(rgba[..., :3]), radius=2, levels=16)
+    before = rgba.copy()
+    for layout in (rgba[..., :3], np.asfortranarray(rgba[..., :3]), rgba[..., :3].astype(np.int64)):
+        np.testing.assert_array_equal(florwash.oil_paint(layout, radius=2, levels=16), expected)
+    bgr = np.ascontiguousarray(rgba[..., 2::-1])
+    np.testing.assert_array_equal(florwash.oil_paint(bgr, radius=2, levels=16), expected[..., ::-1])
+    np.testing.assert_array_equal(rgba, before)
+
+
 def test_paint_module_equals_the_tool(tmp_path, tool):
     source = SAMPLES / "rose.bmp"
     tool("paint", "--module", source, tmp_path / "tool.bmp")

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <random>
+#include <vector>
 
 #include "effects/oil_paint.h"
 #include "export/intensity_constants.h"
@@ -248,6 +251,85 @@ TEST(OilPaint, MonitorCountsEveryPixelAndCanStopThePainting) {
         // Each thread paints at most one row of a strip after another said stop.
         EXPECT_LE(beforeStop, std::int64_t{1024} * threads);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A picture's pixels laid out as another library keeps them: colour samples
+// in the given order (indices into Blue, Green, Red), then Alpha when there
+// are four; rows stride bytes apart, the bytes between them set to 0xEE.
+std::vector<std::uint8_t> LaidOut(const BMPImage& image, std::array<int, 3> order, std::int32_t samples,
+                                  std::size_t stride) {
+    std::vector<std::uint8_t> bytes(stride * static_cast<std::size_t>(image.Height()), 0xEE);
+    for (std::int32_t row = 0; row < image.Height(); ++row) {
+        for (std::int32_t column = 0; column < image.Width(); ++column) {
+            const Pixel& pixel = image.At(column, row);
+            const std::uint8_t colour[] = {pixel.Blue, pixel.Green, pixel.Red};
+            std::uint8_t* at = bytes.data() + static_cast<std::size_t>(row) * stride +
+                               static_cast<std::size_t>(column) * static_cast<std::size_t>(samples);
+            for (int sample = 0; sample < 3; ++sample) at[sample] = colour[order[sample]];
+            if (samples == 4) at[3] = pixel.Alpha;
+        }
+    }
+    return bytes;
+}
+
+// Rows in memory, RGB or BGR, with and without alpha, packed or padded, are
+// painted as the same picture in an image is; alpha and the bytes between
+// rows are left as they were.
+TEST(OilPaint, RowsInMemoryArePaintedAsTheImageIs) {
+    const std::int32_t width = 2100;  // three strips, the middle one away from both edges
+    const std::int32_t height = 23;
+    BMPImage source, painted;
+    ASSERT_TRUE(source.SetDimensions(width, height));
+    FillPhotoLike(source, 6);
+    ASSERT_TRUE(painted.SetDimensions(width, height));
+    ASSERT_TRUE(OilPaint(source, painted, 4, 200, 1));
+    // The painted colours with the source's alpha.
+    for (std::int32_t row = 0; row < height; ++row)
+        for (std::int32_t column = 0; column < width; ++column) painted.At(column, row).Alpha = source.At(column, row).Alpha;
+    for (const std::array<int, 3> order : {std::array{2, 1, 0}, std::array{0, 1, 2}}) {
+        for (std::int32_t samples : {3, 4}) {
+            for (std::size_t padding : {0, 5}) {
+                for (std::int32_t threads : {1, 3}) {
+                    const std::size_t stride = static_cast<std::size_t>(width * samples) + padding;
+                    SCOPED_TRACE(testing::Message() << "order " << order[0] << order[1] << order[2] << ", "
+                                                    << samples << " samples, stride " << stride << ", threads "
+                                                    << threads);
+                    const std::vector<std::uint8_t> in = LaidOut(source, order, samples, stride);
+                    std::vector<std::uint8_t> out = in;
+                    ASSERT_TRUE(OilPaint(SourceRows{in.data(), stride, width, height, samples},
+                                         DestinationRows{out.data(), stride, width, height, samples},
+                                         OilPaintOptions{4, 200, threads, PaintMonitor()}));
+                    ASSERT_EQ(out, LaidOut(painted, order, samples, stride));
+                }
+            }
+        }
+    }
+}
+
+// Rows of different sizes, or samples per pixel, or rows longer than their
+// stride, are refused before anything is written.
+TEST(OilPaint, RefusedRowsWriteNothing) {
+    std::vector<std::uint8_t> in(12 * 10 * 4, 7);
+    std::vector<std::uint8_t> out(12 * 10 * 4, 0xEE);
+    const OilPaintOptions options{2, 16, 1, PaintMonitor()};
+    const SourceRows rgb{in.data(), 12 * 3, 12, 10, 3};
+    struct Case {
+        SourceRows source;
+        DestinationRows destination;
+    };
+    for (const Case& c : {Case{rgb, {out.data(), 12 * 3, 12, 9, 3}}, Case{rgb, {out.data(), 12 * 4, 12, 10, 4}},
+                          Case{rgb, {out.data(), 12 * 3 - 1, 12, 10, 3}},
+                          Case{{in.data(), 12 * 4, 12, 10, 4}, {out.data(), 12 * 3, 12, 10, 4}},
+                          Case{{in.data(), 12 * 2, 12, 10, 2}, {out.data(), 12 * 2, 12, 10, 2}},
+                          Case{{nullptr, 12 * 3, 12, 10, 3}, {out.data(), 12 * 3, 12, 10, 3}},
+                          Case{{in.data(), 12 * 3, -12, 10, 3}, {out.data(), 12 * 3, -12, 10, 3}}}) {
+        EXPECT_FALSE(OilPaint(c.source, c.destination, options));
+    }
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint8_t byte) { return byte == 0xEE; }));
 }
 
 }  // namespace
