@@ -5,6 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <vector>
+
 #include "bench/photo_like_image.h"
 #include "effects/oil_paint.h"
 #include "export/paint_filter.h"
@@ -42,6 +45,35 @@ void OilPaintCase(benchmark::State& state) {
     });
 }
 
+// The paint of rows in memory, as the Python package paints an array: the
+// photo-like picture's samples packed 3 or 4 to a pixel.
+void OilPaintRowsCase(benchmark::State& state) {
+    const auto width = static_cast<std::int32_t>(state.range(0));
+    const auto height = static_cast<std::int32_t>(state.range(1));
+    const auto samples = static_cast<std::int32_t>(state.range(2));
+    const auto threads = static_cast<std::int32_t>(state.range(3));
+    BMPImage picture;
+    if (!picture.SetDimensions(width, height)) {
+        state.SkipWithError("cannot allocate the image");
+        return;
+    }
+    FillPhotoLike(picture, 7);
+    const std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(samples);
+    std::vector<std::uint8_t> source(stride * static_cast<std::size_t>(height));
+    for (std::size_t pixel = 0; pixel < source.size() / static_cast<std::size_t>(samples); ++pixel) {
+        std::memcpy(&source[pixel * samples], picture.Row(0) + pixel, static_cast<std::size_t>(samples));
+    }
+    std::vector<std::uint8_t> destination(source.size());
+    for (auto _ : state) {
+        OilPaint(SourceRows{source.data(), stride, width, height, samples},
+                 DestinationRows{destination.data(), stride, width, height, samples},
+                 OilPaintOptions{5, 256, threads, PaintMonitor()});
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * width * height);
+}
+
 }  // namespace
 
 // 1 and 12 megapixels.
@@ -66,5 +98,12 @@ BENCHMARK(OilPaintCase)
     ->Args({4000, 3000, 5, 256, 2})
     ->Args({4000, 3000, 4, 20, 1})
     ->Args({4000, 3000, 12, 256, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+// Width, height, samples per pixel, threads; radius 5, 256 levels.
+BENCHMARK(OilPaintRowsCase)
+    ->Args({4000, 3000, 3, 1})
+    ->Args({4000, 3000, 4, 1})
+    ->Args({4000, 3000, 3, 2})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -3,7 +3,9 @@ OpenCV and Pillow on a 12-megapixel (4000 x 3000) photo-like picture, in
 seconds, medians of REPS runs (default 5):
 
 - florwash.oil_paint(rgb, radius=5, levels=256) on every core and on one
-  thread, and two Python threads painting one half each, beside cv2.xphoto.oilPainting(bgr, 5, 1) (target: at most 0.1 x);
+  thread, beside cv2.xphoto.oilPainting(bgr, 5, 1) on as many, round by
+  round (target: at most 0.1 x: the median of the rounds' ratios), and two
+  Python threads painting one half each;
 - florwash.read of a 24-bit BMP file beside cv2.imread and
   np.asarray(Image.open(...)) (target: faster than both).
 
@@ -28,22 +30,35 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 REPS = int(sys.argv[1]) if len(sys.argv) > 1 else 5
 
 
-def measure(runs, reps=REPS):
+# After an OpenCV call, its pool threads keep spinning for a while and would
+# take the cores from whatever ran next: the rounds pause this long, untimed.
+OPENCV_SETTLES = 0.5
+
+
+def measure(runs, reps=REPS, walls=None):
     """{name: function} -> [(name, median wall seconds, median CPU seconds)],
     the functions run in turn, round after round, so that a machine whose
-    load changes weighs on all of them alike. CPU seconds are the calling
-    thread's: for work done on one thread, a steadier measure on a shared
-    machine than the wall clock (and blind to OpenCV's pool threads, which
-    keep spinning after a parallel call)."""
-    walls = {name: [] for name in runs}
+    load changes weighs on all of them alike; a name starting with "cv2" is
+    followed by a pause. CPU seconds are the calling thread's: for work done
+    on one thread, a steadier measure on a shared machine than the wall
+    clock (and blind to OpenCV's pool threads). walls, when given, receives
+    every round's wall seconds by name."""
+    walls = {} if walls is None else walls
     cpus = {name: [] for name in runs}
     for _ in range(reps):
         for name, run in runs.items():
             wall, cpu = time.perf_counter(), time.thread_time()
             run()
             cpus[name].append(time.thread_time() - cpu)
-            walls[name].append(time.perf_counter() - wall)
+            walls.setdefault(name, []).append(time.perf_counter() - wall)
+            if name.startswith("cv2"):
+                time.sleep(OPENCV_SETTLES)
     return [(name, statistics.median(walls[name]), statistics.median(cpus[name])) for name in runs]
+
+
+def paired_ratio(walls, ours, theirs):
+    """The median of the round by round ratios of two runs' wall times."""
+    return statistics.median(a / b for a, b in zip(walls[ours], walls[theirs]))
 
 
 def photo_like():
@@ -116,25 +131,22 @@ def main():
         cv2.xphoto.oilPainting(bgr, 5, 1)
         cv2.setNumThreads(-1)
 
-    # florwash first: OpenCV's pool threads keep spinning for a while after
-    # each parallel call and would take the cores from whatever runs next.
-    ours = measure(
-        {
-            "florwash.oil_paint(rgb, radius=5, levels=256)": lambda: florwash.oil_paint(rgb, radius=5, levels=256),
-            "florwash.oil_paint(..., threads=1)": lambda: florwash.oil_paint(rgb, radius=5, levels=256, threads=1),
-        }
-    )
-    theirs = measure(
+    # Each paint beside OpenCV's in every round: the ratios are taken round
+    # by round, so that the machine's drift during the run weighs on both.
+    walls = {}
+    rows = measure(
         {
             "cv2.xphoto.oilPainting(bgr, 5, 1)": lambda: cv2.xphoto.oilPainting(bgr, 5, 1),
+            "florwash.oil_paint(rgb, radius=5, levels=256)": lambda: florwash.oil_paint(rgb, radius=5, levels=256),
             "cv2.xphoto.oilPainting, cv2.setNumThreads(1)": opencv_one_thread,
-        }
+            "florwash.oil_paint(..., threads=1)": lambda: florwash.oil_paint(rgb, radius=5, levels=256, threads=1),
+        },
+        walls=walls,
     )
-    rows = [theirs[0], ours[0], theirs[1], ours[1]]
     table("Oil paint of an array", rows)
-    (_, opencv, _), (_, every, _), (_, opencv_one, opencv_one_cpu), (_, one, one_cpu) = rows
-    print(f"florwash / OpenCV, all cores each: {every / opencv:.3f} (target: at most 0.1)")
-    print(f"florwash / OpenCV, one thread each: {one / opencv_one:.3f} (target: at most 0.1)")
+    (opencv, _, _), (every, _, _), (opencv_one, _, opencv_one_cpu), (one, _, one_cpu) = rows
+    print(f"florwash / OpenCV, all cores each: {paired_ratio(walls, every, opencv):.3f} (target: at most 0.1)")
+    print(f"florwash / OpenCV, one thread each: {paired_ratio(walls, one, opencv_one):.3f} (target: at most 0.1)")
     print(f"florwash / OpenCV, one thread each, CPU seconds: {one_cpu / opencv_one_cpu:.3f}")
 
 

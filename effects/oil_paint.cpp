@@ -315,25 +315,6 @@ void PaintBand(const SourceRows& source, const DestinationRows& destination, Col
     }
 }
 
-// Paints one band with the sums its window needs: packed sums and the
-// reciprocals hold windows of up to 255 samples. False when the column
-// state cannot be allocated.
-template <std::int32_t kSamples>
-bool PaintBandFast(const SourceRows& source, const DestinationRows& destination,
-                   const HistogramPaintSettings& settings, const Band& band, SharedMonitor& monitor) {
-    const std::int32_t radius = settings.radius;
-    const std::int32_t groups = (settings.bins + kBinGroup - 1) / kBinGroup;
-    ColumnHistograms<kSamples> columns(settings, groups, std::min(source.width, kStripColumns) + 2 * radius);
-    if (!columns.Allocated()) return false;
-    static_assert((2 * kMaxPaintRadius + 1) * (2 * kMaxPaintRadius + 1) < 1 << 15);
-    if ((2 * radius + 1) * (2 * radius + 1) <= 255) {
-        PaintBand<PackedSums>(source, destination, columns, band, radius, monitor);
-    } else {
-        PaintBand<WideSums>(source, destination, columns, band, radius, monitor);
-    }
-    return true;
-}
-
 // Rows in memory read as the reference reads an image: At() clamps to the
 // nearest edge.
 template <std::int32_t kSamples>
@@ -365,44 +346,86 @@ void PaintBandLiterally(const SourceRows& source, const DestinationRows& destina
     }
 }
 
-// Each band is painted on the thread given to it, the first on the calling
-// thread. Every output pixel depends on its window alone, so the split
-// changes no byte.
+// Paints bands one after another with one column state, allocated once;
+// without one, bands are painted literally.
+template <std::int32_t kSamples>
+class BandPainter {
+public:
+    BandPainter(const SourceRows& from, const DestinationRows& to, const HistogramPaintSettings& paint,
+                SharedMonitor& shared)
+        : source(from),
+          destination(to),
+          settings(paint),
+          monitor(shared),
+          columns(paint, (paint.bins + kBinGroup - 1) / kBinGroup,
+                  std::min(from.width, kStripColumns) + 2 * paint.radius) {}
+
+    // With the sums the window needs: packed sums and the reciprocals hold
+    // windows of up to 255 samples.
+    void Paint(const Band& band) {
+        const std::int32_t radius = settings.radius;
+        static_assert((2 * kMaxPaintRadius + 1) * (2 * kMaxPaintRadius + 1) < 1 << 15);
+        if (!columns.Allocated()) {
+            PaintBandLiterally<kSamples>(source, destination, settings, band, monitor);
+        } else if ((2 * radius + 1) * (2 * radius + 1) <= 255) {
+            PaintBand<PackedSums>(source, destination, columns, band, radius, monitor);
+        } else {
+            PaintBand<WideSums>(source, destination, columns, band, radius, monitor);
+        }
+    }
+
+private:
+    const SourceRows& source;
+    const DestinationRows& destination;
+    const HistogramPaintSettings& settings;
+    SharedMonitor& monitor;
+    ColumnHistograms<kSamples> columns;
+};
+
+// The bands are handed out in turn to up to threads painting threads, the
+// calling thread one of them, so a thread that falls behind (its core busy
+// with other work) leaves more of them to the rest; with fewer threads to
+// be had, fewer share them. Every output pixel depends on its window alone,
+// so the split changes no byte.
 template <std::int32_t kSamples>
 void PaintBands(const SourceRows& source, const DestinationRows& destination, const HistogramPaintSettings& settings,
-                std::int32_t bandCount, SharedMonitor& monitor) {
-    auto paint = [&](Band band) {
-        if (!PaintBandFast<kSamples>(source, destination, settings, band, monitor)) {
-            PaintBandLiterally<kSamples>(source, destination, settings, band, monitor);
-        }
-    };
+                std::int32_t threads, std::int32_t bandCount, SharedMonitor& monitor) {
     const std::int32_t height = source.height;
     auto bandOf = [&](std::int32_t index) {
         return Band{static_cast<std::int32_t>(std::int64_t{height} * index / bandCount),
                     static_cast<std::int32_t>(std::int64_t{height} * (index + 1) / bandCount)};
     };
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(bandCount - 1));
-    for (std::int32_t index = 1; index < bandCount; ++index) {
-        try {
-            workers.emplace_back(paint, bandOf(index));
-        } catch (const std::system_error&) {
-            paint(bandOf(index));  // no thread to be had: this one paints the band
+    std::atomic<std::int32_t> next{0};
+    auto work = [&] {
+        BandPainter<kSamples> painter(source, destination, settings, monitor);
+        for (std::int32_t index = next++; index < bandCount && !monitor.Stopped(); index = next++) {
+            painter.Paint(bandOf(index));
         }
+    };
+    std::vector<std::thread> workers;
+    try {
+        workers.reserve(static_cast<std::size_t>(std::min(threads, bandCount) - 1));
+        while (static_cast<std::int32_t>(workers.size()) + 1 < std::min(threads, bandCount)) workers.emplace_back(work);
+    } catch (const std::exception&) {
+        // No more threads (or no room to keep track of them): those running share the bands.
     }
-    paint(bandOf(0));
+    work();
     for (std::thread& worker : workers) worker.join();
 }
 
-template <std::int32_t kSamples>
-void PaintInBands(const SourceRows& source, const DestinationRows& destination, const HistogramPaintSettings& settings,
-                  std::int32_t bands, SharedMonitor& monitor) {
-    try {
-        PaintBands<kSamples>(source, destination, settings, bands, monitor);
-    } catch (const std::bad_alloc&) {
-        // No room to keep track of the threads, before any started.
-        PaintBands<kSamples>(source, destination, settings, 1, monitor);
-    }
+// Bands of rows for threads threads. Each band repeats 2 radius rows of its
+// neighbour's work to fill its first window: one thread paints one band, and
+// more threads one band each, at least a window high, or, in a picture high
+// enough, kBandsPerThread each, at least kWindowsPerBand windows high.
+constexpr std::int32_t kBandsPerThread = 4;
+constexpr std::int32_t kWindowsPerBand = 8;
+
+std::int32_t BandCount(std::int32_t height, std::int32_t radius, std::int32_t threads) {
+    if (threads == 1) return 1;
+    const std::int32_t window = 2 * radius + 1;
+    const std::int32_t oneEach = std::min(threads, height / window);
+    const std::int32_t several = std::min(threads * kBandsPerThread, height / (kWindowsPerBand * window));
+    return std::max({1, oneEach, several});
 }
 
 template <typename Rows>
@@ -421,13 +444,11 @@ bool MonitoredHistogramPaint(const SourceRows& source, const DestinationRows& de
         return false;
     }
     SharedMonitor monitor(paintMonitor);
-    // A band repeats 2 radius rows of its neighbour's work to fill its first
-    // window, so bands are kept at least that high.
-    const std::int32_t bands = std::clamp(source.height / (2 * settings.radius + 1), 1, threads);
+    const std::int32_t bands = BandCount(source.height, settings.radius, threads);
     if (source.samples == 3) {
-        PaintInBands<3>(source, destination, settings, bands, monitor);
+        PaintBands<3>(source, destination, settings, threads, bands, monitor);
     } else {
-        PaintInBands<4>(source, destination, settings, bands, monitor);
+        PaintBands<4>(source, destination, settings, threads, bands, monitor);
     }
     return !monitor.Stopped();
 }

@@ -87,12 +87,15 @@ TEST(OilPaint, WideWindowsAndWideImagesMatchTheReference) {
 }
 
 // Bands painted on several threads meet without seams, whatever the count,
-// including more threads than the picture has bands to give.
+// including more threads than the picture has bands to give and more bands
+// than threads.
 TEST(OilPaint, EveryThreadCountWritesTheSameBytes) {
     for (std::int32_t threads : {2, 3, 8, 256}) {
         ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(3, 256, 37, 61, 5, threads));
         ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(12, 64, 1030, 29, 8, threads));
         ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(2, 16, 9, 4, 0, threads));
+        // High enough for several bands per thread.
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsReference(1, 16, 30, 250, 5, threads));
     }
 }
 
