@@ -79,6 +79,13 @@ auto RowOf(const Rows& rows, std::int32_t row) {
     return rows.first + static_cast<std::size_t>(row) * rows.stride;
 }
 
+// Where pixel column starts in a row of pixels of kSamples samples; a row
+// may be longer than an int holds.
+template <std::int32_t kSamples>
+std::size_t PixelOffset(std::int32_t column) {
+    return static_cast<std::size_t>(column) * kSamples;
+}
+
 // A source pixel's three colour samples in 16-bit lanes of one word, so
 // that colour sums are additions of whole words.
 using SampleWord = std::uint64_t;
@@ -203,9 +210,9 @@ private:
     // they lie inside the picture, else a copy with the edge pixels repeated.
     const std::uint8_t* WindowColumns(const std::uint8_t* row) {
         const auto count = static_cast<std::int32_t>(columns);
-        if (first >= 0 && first + count <= pictureWidth) return row + first * kSamples;
+        if (first >= 0 && first + count <= pictureWidth) return row + PixelOffset<kSamples>(first);
         for (std::int32_t column = 0; column < count; ++column) {
-            std::memcpy(&padded[column * kSamples], row + Clamp(first + column, pictureWidth) * kSamples,
+            std::memcpy(&padded[column * kSamples], row + PixelOffset<kSamples>(Clamp(first + column, pictureWidth)),
                         kSamples);
         }
         return padded.get();
@@ -248,7 +255,7 @@ public:
     void Paint(const ColumnHistograms<kSamples>& columns, std::int32_t count, std::uint8_t* out) {
         const std::int32_t span = 2 * radius + 1;
         ChooseFullestBins(columns.Counts(), span, span * span, count, fullest);
-        for (std::int32_t x = 0; x < count; ++x) WriteMean(columns, fullest[x], x, out + x * kSamples);
+        for (std::int32_t x = 0; x < count; ++x) WriteMean(columns, fullest[x], x, out + PixelOffset<kSamples>(x));
     }
 
 private:
@@ -301,7 +308,7 @@ void PaintStrip(const SourceRows& source, const DestinationRows& destination, Co
     for (std::int32_t g = band.top; g < band.bottom; ++g) {
         if (g > band.top) columns.RemoveRow(RowOf(source, Clamp(g - radius - 1, height)));
         columns.AddRow(RowOf(source, Clamp(g + radius, height)));
-        sweep.Paint(columns, strip.count, RowOf(destination, g) + strip.first * kSamples);
+        sweep.Paint(columns, strip.count, RowOf(destination, g) + PixelOffset<kSamples>(strip.first));
         if (!monitor.Painted(strip.count)) return;
     }
 }
@@ -320,7 +327,7 @@ void PaintBand(const SourceRows& source, const DestinationRows& destination, Col
 template <std::int32_t kSamples>
 struct ClampedRows {
     Pixel At(std::int32_t column, std::int32_t row) const {
-        const std::uint8_t* pixel = RowOf(rows, Clamp(row, rows.height)) + Clamp(column, rows.width) * kSamples;
+        const std::uint8_t* pixel = RowOf(rows, Clamp(row, rows.height)) + PixelOffset<kSamples>(Clamp(column, rows.width));
         return Pixel{pixel[0], pixel[1], pixel[2], 0};
     }
 
@@ -338,7 +345,7 @@ void PaintBandLiterally(const SourceRows& source, const DestinationRows& destina
         for (std::int32_t h = 0; h < source.width; ++h) {
             Pixel painted{};
             PaintPixelFromWindow(reader, painted, h, g, settings.radius, settings.bins, binOf);
-            std::uint8_t* out = RowOf(destination, g) + h * kSamples;
+            std::uint8_t* out = RowOf(destination, g) + PixelOffset<kSamples>(h);
             out[0] = painted.Blue;
             out[1] = painted.Green;
             out[2] = painted.Red;
