@@ -27,8 +27,7 @@ bool ValidSettings(const HistogramPaintSettings& settings) {
            settings.bins <= kMaxBins && settings.scale >= 0 && std::isfinite(settings.scale);
 }
 
-template <typename Source, typename Destination>
-bool SameSize(const Source& source, const Destination& destination) {
+bool SameSize(const SourceRows& source, const DestinationRows& destination) {
     return source.width == destination.width && source.height == destination.height;
 }
 
@@ -210,10 +209,12 @@ private:
     // they lie inside the picture, else a copy with the edge pixels repeated.
     const std::uint8_t* WindowColumns(const std::uint8_t* row) {
         const auto count = static_cast<std::int32_t>(columns);
-        if (first >= 0 && first + count <= pictureWidth) return row + PixelOffset<kSamples>(first);
+        // In 64 bits: the last window columns lie radius beyond the picture.
+        if (first >= 0 && std::int64_t{first} + count <= pictureWidth) return row + PixelOffset<kSamples>(first);
         for (std::int32_t column = 0; column < count; ++column) {
-            std::memcpy(&padded[column * kSamples], row + PixelOffset<kSamples>(Clamp(first + column, pictureWidth)),
-                        kSamples);
+            const auto at = static_cast<std::int32_t>(std::clamp<std::int64_t>(first + std::int64_t{column}, 0,
+                                                                               pictureWidth - 1));
+            std::memcpy(&padded[column * kSamples], row + PixelOffset<kSamples>(at), kSamples);
         }
         return padded.get();
     }

@@ -343,21 +343,6 @@ void Write(const std::string& path, const InputArray& array, const std::optional
     if (problem) Raise(errors.file, *problem);
 }
 
-// The painted colours; a source's alpha is carried over, as the tool does.
-OutputArray Painted(const InputArray& array, const std::function<bool(const BMPImage&, BMPImage&)>& paint) {
-    BMPImage source;
-    BMPImage destination;
-    const bool withAlpha = FromArray(array, source);
-    bool painted = false;
-    {
-        py::gil_scoped_release release;
-        painted = paint(source, destination);
-        if (painted && withAlpha) CarryAlpha(source, destination);
-    }
-    if (!painted) throw std::bad_alloc();
-    return ToArray(destination, withAlpha);
-}
-
 void CheckRange(const char* name, int value, int low, int high) {
     if (value < low || value > high) {
         throw py::value_error(std::string(name) + " must be " + std::to_string(low) + " ... " + std::to_string(high) +
@@ -387,9 +372,20 @@ OutputArray OilPaintArray(const InputArray& array, int radius, int levels, int t
     return painted;
 }
 
+// The module's filter works on images: the array goes into one and comes
+// back; a source's alpha is carried over, as the tool does.
 OutputArray PaintModuleArray(const InputArray& array) {
-    return Painted(array,
-                   [](const BMPImage& source, BMPImage& destination) { return PaintImage(source, destination); });
+    BMPImage source;
+    BMPImage destination;
+    const bool withAlpha = FromArray(array, source);
+    bool painted = false;
+    {
+        py::gil_scoped_release release;
+        painted = PaintImage(source, destination);
+        if (painted && withAlpha) CarryAlpha(source, destination);
+    }
+    if (!painted) throw std::bad_alloc();
+    return ToArray(destination, withAlpha);
 }
 
 // The tool's resize: mode and value as its --width, --height or --fit (W, H,
